@@ -1,0 +1,2 @@
+// Placeholder until this piece is built.
+int main() { return 1; }

@@ -1,0 +1,8 @@
+// Placeholder until this operation is built: it does nothing yet.
+#include "filesel/file_selector.h"
+
+namespace pk {
+
+std::string selectTargetFile(Machine&, const std::string&, const std::string&) { return std::string(1, 27); }
+
+}  // namespace pk

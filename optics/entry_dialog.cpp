@@ -1,0 +1,8 @@
+// Placeholder until this operation is built: it does nothing yet.
+#include "optics/optics_operations.h"
+
+namespace pk {
+
+void enterDataSet(Machine&, ProgramState&) {}
+
+}  // namespace pk

@@ -1,0 +1,9 @@
+#include "platform/file_table.h"
+
+namespace pk {
+
+FileTable::~FileTable() { closeAll(); }
+
+void FileTable::closeAll() {}
+
+}  // namespace pk

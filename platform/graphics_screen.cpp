@@ -1,0 +1,181 @@
+#include "platform/graphics_screen.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/font.h"
+
+namespace pk {
+
+GraphicsScreen::GraphicsScreen() : pixels_(kWidth * kHeight, 0) { reset(); }
+
+Rgb6 GraphicsScreen::defaultColour(int index) {
+  static constexpr Rgb6 kVga[16] = {
+      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+      {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  return kVga[index & 15];
+}
+
+void GraphicsScreen::reset() {
+  for (int i = 0; i < 16; ++i) palette_[i] = defaultColour(i);
+  resetViewport();
+  clear();
+}
+
+void GraphicsScreen::clear() {
+  std::fill(pixels_.begin(), pixels_.end(), 0);
+  for (auto& row : textLayer_) row.fill(' ');
+  textRow_ = 1;
+  textCol_ = 1;
+}
+
+void GraphicsScreen::setPalette(int index, int r, int g, int b) {
+  palette_[index & 15] = Rgb6{static_cast<uint8_t>(r & 63), static_cast<uint8_t>(g & 63),
+                              static_cast<uint8_t>(b & 63)};
+}
+
+void GraphicsScreen::setPixel(int x, int y, int colour) {
+  if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return;
+  pixels_[y * kWidth + x] = static_cast<uint8_t>(colour & 15);
+}
+
+int GraphicsScreen::pixel(int x, int y) const {
+  if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return 0;
+  return pixels_[y * kWidth + x];
+}
+
+void GraphicsScreen::setViewport(int x1, int y1, int x2, int y2, int frameColour) {
+  vx1_ = x1;
+  vy1_ = y1;
+  vx2_ = x2;
+  vy2_ = y2;
+  world_ = false;
+  pen_ = Point{(x1 + x2) / 2, (y1 + y2) / 2};
+  if (frameColour < 0) return;
+  for (int x = x1 - 1; x <= x2 + 1; ++x) {
+    setPixel(x, y1 - 1, frameColour);
+    setPixel(x, y2 + 1, frameColour);
+  }
+  for (int y = y1 - 1; y <= y2 + 1; ++y) {
+    setPixel(x1 - 1, y, frameColour);
+    setPixel(x2 + 1, y, frameColour);
+  }
+}
+
+void GraphicsScreen::resetViewport() {
+  vx1_ = 0;
+  vy1_ = 0;
+  vx2_ = kWidth - 1;
+  vy2_ = kHeight - 1;
+  world_ = false;
+}
+
+void GraphicsScreen::setWorld(double x1, double y1, double x2, double y2) {
+  world_ = true;
+  wx1_ = x1;
+  wy1_ = y1;
+  wx2_ = x2;
+  wy2_ = y2;
+}
+
+void GraphicsScreen::resetWorld() { world_ = false; }
+
+GraphicsScreen::Point GraphicsScreen::toScreen(double x, double y) const {
+  if (!world_) {
+    return Point{vx1_ + static_cast<int>(std::nearbyint(x)), vy1_ + static_cast<int>(std::nearbyint(y))};
+  }
+  const double sx = vx1_ + (x - wx1_) * (vx2_ - vx1_) / (wx2_ - wx1_);
+  const double sy = vy1_ + (wy2_ - y) * (vy2_ - vy1_) / (wy2_ - wy1_);
+  return Point{static_cast<int>(std::nearbyint(sx)), static_cast<int>(std::nearbyint(sy))};
+}
+
+void GraphicsScreen::setClipped(int x, int y, int colour) {
+  if (x < vx1_ || x > vx2_ || y < vy1_ || y > vy2_) return;
+  setPixel(x, y, colour);
+}
+
+void GraphicsScreen::plot(double x, double y, int colour) {
+  pen_ = toScreen(x, y);
+  setClipped(pen_.x, pen_.y, colour);
+}
+
+void GraphicsScreen::moveTo(double x, double y) { pen_ = toScreen(x, y); }
+
+void GraphicsScreen::lineTo(double x, double y, int colour) {
+  const Point to = toScreen(x, y);
+  int x0 = pen_.x, y0 = pen_.y;
+  const int dx = std::abs(to.x - x0), sx = x0 < to.x ? 1 : -1;
+  const int dy = -std::abs(to.y - y0), sy = y0 < to.y ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    setClipped(x0, y0, colour);
+    if (x0 == to.x && y0 == to.y) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
+  pen_ = to;
+}
+
+void GraphicsScreen::locate(int row, int col) {
+  textRow_ = row < 1 ? 1 : (row > kTextRows ? kTextRows : row);
+  textCol_ = col < 1 ? 1 : (col > kTextColumns ? kTextColumns : col);
+}
+
+void GraphicsScreen::drawGlyph(int row, int col, uint8_t ch) {
+  textLayer_[row - 1][col - 1] = ch;
+  const Glyph& glyph = glyphs()[ch];
+  const int x0 = (col - 1) * 8;
+  const int y0 = (row - 1) * 16;
+  for (int gy = 0; gy < 16; ++gy) {
+    for (int gx = 0; gx < 8; ++gx) {
+      setPixel(x0 + gx, y0 + gy, (glyph[gy] & (0x80 >> gx)) ? kTextColour : 0);
+    }
+  }
+}
+
+void GraphicsScreen::printText(std::string_view cp437Text) {
+  for (const char c : cp437Text) {
+    if (textCol_ > kTextColumns) newLine();
+    drawGlyph(textRow_, textCol_, static_cast<uint8_t>(c));
+    ++textCol_;
+  }
+}
+
+void GraphicsScreen::printLine(std::string_view cp437Text) {
+  printText(cp437Text);
+  newLine();
+}
+
+void GraphicsScreen::newLine() {
+  textCol_ = 1;
+  if (textRow_ < kTextRows) {
+    ++textRow_;
+    return;
+  }
+  // Past the last row the whole screen moves up one text row.
+  std::copy(pixels_.begin() + 16 * kWidth, pixels_.end(), pixels_.begin());
+  std::fill(pixels_.end() - 16 * kWidth, pixels_.end(), 0);
+  for (int r = 0; r + 1 < kTextRows; ++r) textLayer_[r] = textLayer_[r + 1];
+  textLayer_[kTextRows - 1].fill(' ');
+}
+
+void GraphicsScreen::eraseLastCharacter() {
+  if (textCol_ <= 1) return;
+  --textCol_;
+  drawGlyph(textRow_, textCol_, ' ');
+}
+
+std::string GraphicsScreen::textRowString(int row) const {
+  if (row < 1 || row > kTextRows) return std::string(kTextColumns, ' ');
+  return std::string(textLayer_[row - 1].begin(), textLayer_[row - 1].end());
+}
+
+}  // namespace pk

@@ -1,0 +1,66 @@
+#pragma once
+// The machine the system runs on: both screens, keyboard, sound, clock, printer port and
+// the file system with its table of file numbers. Operations reach all of it through here.
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/file_system.h"
+#include "platform/file_table.h"
+#include "platform/graphics_screen.h"
+#include "platform/printer_port.h"
+#include "platform/text_screen.h"
+
+namespace pk {
+
+class Machine {
+ public:
+  Machine(Backend& backend, std::string startDirectory, std::string printerTarget);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  TextScreen& text() { return text_; }
+  GraphicsScreen& graphics() { return graphics_; }
+  DisplayMode mode() const { return display_.mode; }
+  bool inGraphicsMode() const { return display_.mode == DisplayMode::Graphics; }
+
+  // Switching into the text mode from the graphics mode clears the text screen; in the
+  // text mode already it changes nothing. The graphics mode always starts cleared with
+  // the default palette.
+  void setTextMode();
+  void setGraphicsMode();
+  // Clears the active screen.
+  void clearScreen();
+  // Line output on the active screen (graphics: at the text position; text: at the cursor).
+  void printLine(std::string_view cp437Text);
+
+  // Keyboard.
+  std::string readKeyNoWait();
+  std::string readKeyWait();  // the next key string, waiting for it
+  bool isAltHeld();
+  // Line input on the graphics screen at the text position, echoed, Backspace edits, up to
+  // Enter (which ends the line).
+  std::string readLine();
+
+  // Sound and clock.
+  void tone(double hertz, double seconds);
+  void bell();
+  double elapsedSeconds();
+  std::string timeOfDay();  // "hh:mm:ss"
+
+  PrinterPort& printer() { return printer_; }
+  FileSystem& fileSystem() { return fileSystem_; }
+  FileTable& files() { return files_; }
+  Backend& backend() { return backend_; }
+
+ private:
+  Backend& backend_;
+  TextScreen text_;
+  GraphicsScreen graphics_;
+  Display display_;
+  FileSystem fileSystem_;
+  FileTable files_;
+  PrinterPort printer_;
+};
+
+}  // namespace pk

@@ -1,0 +1,2 @@
+// Placeholder until the window back end is built.
+namespace pk {}

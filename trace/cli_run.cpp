@@ -1,0 +1,8 @@
+// Placeholder until this operation is built: it does nothing yet.
+#include "app/cli_commands.h"
+
+namespace pk {
+
+int cliRun(const Arguments&) { return 2; }
+
+}  // namespace pk
