@@ -5,5 +5,6 @@ namespace pk {
 
 void runProgram(Machine&, ProgramState&) {}
 void exitProgram(Machine&, ProgramState&) {}
+void redrawMainScreen(Machine&, const std::string&) {}
 
 }  // namespace pk

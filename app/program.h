@@ -10,3 +10,12 @@ void runProgram(Machine& machine, ProgramState& state);
 void exitProgram(Machine& machine, ProgramState& state);
 
 }  // namespace pk
+
+#include <string>
+
+namespace pk {
+
+// The main screen background: the desktop pattern, the title row and the data set name.
+void redrawMainScreen(Machine& machine, const std::string& dataSetName);
+
+}  // namespace pk

@@ -1,0 +1,8 @@
+// Placeholder until this piece is built.
+#include "fields/data_directory.h"
+
+namespace pk {
+
+void selectDataDirectory(Machine&, ProgramState&) {}
+
+}  // namespace pk
