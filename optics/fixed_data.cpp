@@ -1,8 +1,53 @@
-// Placeholder until this operation is built: it does nothing yet.
+// Datei > Festdaten lesen: the built-in data set of nine user surfaces, the first five of
+// which form the focusing objective.
+#include "app/program_state.h"
 #include "optics/optics_operations.h"
+#include "optics/surface_questions.h"
+#include "platform/cp437.h"
+#include "ui/dialogs.h"
 
 namespace pk {
 
-void loadFixedData(Machine&, ProgramState&) {}
+namespace {
+
+// As a user would type them: vertex distance, radius, index in front, free diameter.
+struct FixedSurface {
+  double sa;
+  double radius;
+  double bz;
+  double diameter;
+};
+
+constexpr int kFixedUserSurfaces = 9;
+constexpr FixedSurface kFixedSurfaces[kFixedUserSurfaces] = {
+    {10, 80.79, 1.0, 20.2},        {3.96, 27.235, 1.65221, 19.8},   {29.297, 68.58, 1.0, 30.4},
+    {2.87, 24.025, 1.52928, 30.8}, {11.08, -51.725, 1.51859, 31.2}, {156.9, 26.955, 1.0, 13.8},
+    {1.4, 6.925, 1.58564, 12.6},   {6.9, -11.62, 1.435, 12.6},      {1.4, 123.66, 1.52928, 19.8},
+};
+
+}  // namespace
+
+void loadFixedData(Machine& machine, ProgramState& state) {
+  OpticsDataSet& optics = state.optics;
+  optics.surfaceCount = kFixedUserSurfaces + 9;
+  optics.dataSetName = "Festdaten";
+  optics.systemNumber = 888888;
+  optics.wavelength = 0.0006328;
+  optics.savartSurface = 12;
+  optics.focusLastSurface = 5;
+  resizeSurfaceArrays(optics);
+  optics.ordinaryIndex = 1.54295;
+  optics.extraordinaryIndex = 1.55202;
+  optics.receiverHalfEdge = 120;
+  for (int i = 1; i <= kFixedUserSurfaces; ++i) {
+    const FixedSurface& surface = kFixedSurfaces[i - 1];
+    optics.sa[i] = surface.sa;
+    optics.r[i] = curvatureOfRadius(surface.radius);
+    optics.bz[i] = surface.bz;
+    optics.fh[i] = squaredHalfDiameter(surface.diameter);
+  }
+  fillSystemSurfaces(optics, kFixedUserSurfaces);
+  showMessageBox(machine, cp437("o.k."), 0.5f);
+}
 
 }  // namespace pk
