@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 
 namespace pk {
@@ -14,7 +16,8 @@ std::string normalise(const std::string& path) {
   size_t pos = 0;
   while (pos <= path.size()) {
     const size_t next = path.find('/', pos);
-    const std::string part = path.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
+    const std::string part =
+        path.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
     } else if (!part.empty() && part != ".") {
@@ -28,12 +31,21 @@ std::string normalise(const std::string& path) {
   return out.empty() ? "/" : out;
 }
 
-bool statPath(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
+bool statPath(const std::string& path, struct stat& st) {
+  return ::stat(path.c_str(), &st) == 0;
+}
 
 bool isInside(const std::string& path, const std::string& dir) {
   if (dir.empty() || dir == "/") return true;
   return path == dir || (path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 &&
                          path[dir.size()] == '/');
+}
+
+// A name a file can have in a directory: no separator, no wildcard, no NUL, not a
+// directory's own or parent entry, not longer than the file system allows.
+bool isPossibleFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.size() > NAME_MAX) return false;
+  return name.find_first_of(std::string("/*?\0", 4)) == std::string::npos;
 }
 
 }  // namespace
@@ -88,13 +100,16 @@ int64_t FileSystem::fileSize(const std::string& path) const {
   return static_cast<int64_t>(st.st_size);
 }
 
-bool FileSystem::removeFile(const std::string& path) { return ::unlink(resolve(path).c_str()) == 0; }
+bool FileSystem::removeFile(const std::string& path) {
+  return ::unlink(resolve(path).c_str()) == 0;
+}
 
 bool FileSystem::makeDirectory(const std::string& path) {
   return ::mkdir(resolve(path).c_str(), 0777) == 0;
 }
 
-bool FileSystem::listDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) const {
+bool FileSystem::listDirectory(const std::string& path,
+                               std::vector<DirectoryEntry>& entries) const {
   const std::string dir = resolve(path);
   DIR* handle = ::opendir(dir.c_str());
   if (!handle) return false;
@@ -119,7 +134,24 @@ bool FileSystem::listDirectory(const std::string& path, std::vector<DirectoryEnt
   return true;
 }
 
-std::string FileSystem::driveLetters() const { return home_ == "/" ? "C" : "CH"; }
+bool FileSystem::canList(const std::string& path) const {
+  DIR* handle = ::opendir(resolve(path).c_str());
+  if (!handle) return false;
+  ::closedir(handle);
+  return true;
+}
+
+FileSystem::OpenProbe FileSystem::probeOpen(const std::string& name) const {
+  if (!isPossibleFileName(name)) return OpenProbe::BadName;
+  struct stat st;
+  if (statPath(resolve(name), st))
+    return S_ISDIR(st.st_mode) ? OpenProbe::BadName : OpenProbe::Opened;
+  return errno == ENAMETOOLONG ? OpenProbe::BadName : OpenProbe::OtherFailure;
+}
+
+std::string FileSystem::driveLetters() const {
+  return home_ == "/" ? "C" : "CH";
+}
 
 char FileSystem::currentDrive() const {
   return home_ != "/" && isInside(current_, home_) ? 'H' : 'C';
@@ -128,7 +160,8 @@ char FileSystem::currentDrive() const {
 bool FileSystem::setDrive(char letter) {
   if (letter == 'C' || letter == 'c') {
     if (currentDrive() == 'C') return true;
-    current_ = isDirectory(lastOnC_) && !(home_ != "/" && isInside(lastOnC_, home_)) ? lastOnC_ : "/";
+    current_ =
+        isDirectory(lastOnC_) && !(home_ != "/" && isInside(lastOnC_, home_)) ? lastOnC_ : "/";
     return true;
   }
   if ((letter == 'H' || letter == 'h') && home_ != "/") {
@@ -137,6 +170,38 @@ bool FileSystem::setDrive(char letter) {
     return true;
   }
   return false;
+}
+
+std::string FileSystem::driveRoot(char letter) const {
+  return (letter == 'H' || letter == 'h') && home_ != "/" ? home_ : "/";
+}
+
+bool LineReader::open(const std::string& absolutePath) {
+  close();
+  file_ = std::fopen(absolutePath.c_str(), "rb");
+  return file_ != nullptr;
+}
+
+bool LineReader::readLine(std::string& line) {
+  line.clear();
+  if (!file_) return false;
+  int c = std::getc(file_);
+  if (c == EOF) return false;
+  for (; c != EOF; c = std::getc(file_)) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      const int next = std::getc(file_);
+      if (next != '\n' && next != EOF) std::ungetc(next, file_);
+      break;
+    }
+    line += static_cast<char>(c);
+  }
+  return true;
+}
+
+void LineReader::close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
 }
 
 }  // namespace pk

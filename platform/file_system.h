@@ -3,6 +3,7 @@
 // a current directory of the program's own (relative names are resolved against it; the
 // process's working directory is never changed), listing, existence, deletion, creation.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,15 @@ class FileSystem {
   int64_t fileSize(const std::string& path) const;  // -1 when it cannot be read
   bool removeFile(const std::string& path);
   bool makeDirectory(const std::string& path);
-  // The entries of a directory except "." and hidden ones ("..." is kept), false when it
-  // cannot be listed.
+  // The ordinary entries of a directory: "." and hidden names (a leading dot) are left
+  // out, ".." is kept except in the root. False when the directory cannot be listed.
   bool listDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) const;
+  // Whether a directory can be listed (a drive whose current directory cannot is not ready).
+  bool canList(const std::string& path) const;
+
+  // What trying to open a name for reading tells about it as a target file name.
+  enum class OpenProbe { Opened, BadName, OtherFailure };
+  OpenProbe probeOpen(const std::string& name) const;
 
   // Drives: 'C' is the root, 'H' the home directory (when it is not the root).
   std::string driveLetters() const;
@@ -40,6 +47,8 @@ class FileSystem {
   // Makes a drive current, entering the directory last current on it; an unknown letter
   // leaves everything unchanged and returns false.
   bool setDrive(char letter);
+  // The top directory of a drive: "/" for C, the home directory for H.
+  std::string driveRoot(char letter) const;
   const std::string& homeDirectory() const { return home_; }
 
  private:
@@ -47,6 +56,23 @@ class FileSystem {
   std::string home_;
   std::string lastOnC_ = "/";
   std::string lastOnH_;
+};
+
+// Reading a text file line by line; a line ends at CR LF, LF or a lone CR, and a last line
+// without an end still counts.
+class LineReader {
+ public:
+  LineReader() = default;
+  ~LineReader() { close(); }
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  bool open(const std::string& absolutePath);
+  bool readLine(std::string& line);  // false at the end of the file
+  void close();
+
+ private:
+  std::FILE* file_ = nullptr;
 };
 
 }  // namespace pk
