@@ -4,6 +4,7 @@
 // returns a result code that its caller passes straight to reportFieldError.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pk {
 
@@ -25,6 +26,10 @@ enum FieldResult : int16_t {
 // open for element access. path is resolved against the current directory.
 int16_t createDataField(Machine& machine, const std::string& path, const std::string& typeName,
                         int32_t d1, int32_t d2, int16_t& fileNumber);
+// The transfers that write a new field's initial content of byteCount zero bytes: pieces of
+// at most 32760 bytes.
+std::vector<int32_t> initialContentPieces(int32_t byteCount);
+
 // Opens an existing field (a missing one is created empty); a failure ends the program
 // through reportFieldError with code 2 at site 0.
 int16_t openDataField(Machine& machine, const std::string& path, int elementSize);
@@ -39,11 +44,13 @@ int16_t writeFieldSingle(Machine& m, int16_t file, int32_t record, float value);
 int16_t writeFieldDouble(Machine& m, int16_t file, int32_t record, double value);
 
 // Two-index forms: record n * j + i.
-int16_t readFieldInteger2D(Machine& m, int16_t file, int32_t n, int32_t i, int32_t j, int16_t& value);
+int16_t readFieldInteger2D(Machine& m, int16_t file, int32_t n, int32_t i, int32_t j,
+                           int16_t& value);
 int16_t readFieldLong2D(Machine& m, int16_t file, int32_t n, int32_t i, int32_t j, int32_t& value);
 int16_t readFieldSingle2D(Machine& m, int16_t file, int32_t n, int32_t i, int32_t j, float& value);
 int16_t readFieldDouble2D(Machine& m, int16_t file, int32_t n, int32_t i, int32_t j, double& value);
-int16_t writeFieldInteger2D(Machine& m, int16_t file, int32_t n, int32_t i, int32_t j, int16_t value);
+int16_t writeFieldInteger2D(Machine& m, int16_t file, int32_t n, int32_t i, int32_t j,
+                            int16_t value);
 int16_t writeFieldLong2D(Machine& m, int16_t file, int32_t n, int32_t i, int32_t j, int32_t value);
 int16_t writeFieldSingle2D(Machine& m, int16_t file, int32_t n, int32_t i, int32_t j, float value);
 int16_t writeFieldDouble2D(Machine& m, int16_t file, int32_t n, int32_t i, int32_t j, double value);
