@@ -1,28 +1,104 @@
 #include "platform/printer_port.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 namespace pk {
 
-uint8_t PrinterPort::readPrinterStatus() {
-  if (failed_ || target_.empty()) return kNotReady & 0xB9;
-  std::FILE* f = std::fopen(target_.c_str(), "ab");
-  if (!f) return kNotReady & 0xB9;
-  std::fclose(f);
-  return kReady & 0xB9;
+namespace {
+
+std::string parentDirectory(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
 
-bool PrinterPort::write(std::string_view bytes) {
+}  // namespace
+
+std::string printerTargetFor(const std::string& startDirectory) {
+  const char* configured = std::getenv("POLARISKOP_PRINTER");
+  if (configured && *configured) return configured;
+  if (!startDirectory.empty() && startDirectory.back() == '/') {
+    return startDirectory + "drucker.prn";
+  }
+  return startDirectory + "/drucker.prn";
+}
+
+PrinterPort::~PrinterPort() {
+  closeRawChannel();
+}
+
+int PrinterPort::openForAppend() const {
+  if (target_.empty()) return -1;
+  return ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+}
+
+// Opening without waiting: a pipe nobody reads from is a printer that is not ready, and a
+// file that does not exist yet is ready when its directory takes new files.
+bool PrinterPort::canBeOpened() const {
+  if (target_.empty()) return false;
+  const int fd = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  return errno == ENOENT && ::access(parentDirectory(target_).c_str(), W_OK | X_OK) == 0;
+}
+
+uint8_t PrinterPort::readPrinterStatus() {
+  const bool ready = !failed_ && (rawChannel_ >= 0 || canBeOpened());
+  return (ready ? kReady : kNotReady) & kStatusMask;
+}
+
+bool PrinterPort::appendTo(int fd, std::string_view bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      return false;
+    }
+    sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool PrinterPort::printLine(std::string_view cp437Line) {
   if (failed_) return false;
-  std::FILE* f = std::fopen(target_.c_str(), "ab");
-  if (!f) {
+  const int fd = openForAppend();
+  if (fd < 0) {
     failed_ = true;
     return false;
   }
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  failed_ = !(ok && closed);
-  return !failed_;
+  std::string line(cp437Line);
+  line += "\r\n";
+  const bool written = appendTo(fd, line);
+  if (::close(fd) != 0) failed_ = true;
+  return written && !failed_;
+}
+
+bool PrinterPort::openRawChannel() {
+  if (failed_) return false;
+  if (rawChannel_ >= 0) return true;
+  rawChannel_ = openForAppend();
+  if (rawChannel_ < 0) failed_ = true;
+  return rawChannel_ >= 0;
+}
+
+bool PrinterPort::writeRaw(std::string_view bytes) {
+  if (failed_ || rawChannel_ < 0) return false;
+  return appendTo(rawChannel_, bytes);
+}
+
+void PrinterPort::closeRawChannel() {
+  if (rawChannel_ < 0) return;
+  if (::close(rawChannel_) != 0) failed_ = true;
+  rawChannel_ = -1;
 }
 
 }  // namespace pk

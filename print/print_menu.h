@@ -7,6 +7,15 @@ namespace pk {
 class Machine;
 struct ProgramState;
 
-void printIntensityImage(Machine& machine, ProgramState& state, int16_t size);
+// 1 small, 2 medium, 3 large.
+using PrintSize = int16_t;
+
+// The menu entries Drucken ▸ kleines, mittleres and großes Intensitätsbild.
+void printIntensityImage(Machine& machine, ProgramState& state, PrintSize size);
+
+// The whole printout of the stored run whose raster.dat and paramet.dat are open, with the
+// graphics screen active. False when the printer stopped taking the text lines; the rest of
+// the printout is then dropped.
+bool printRunReport(Machine& machine, ProgramState& state, PrintSize size);
 
 }  // namespace pk
