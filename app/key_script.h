@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/program_state.h"
 #include "platform/graphics_screen.h"
@@ -20,27 +21,26 @@ struct ReplayOptions {
   std::string printerFile;  // printer target; empty: drucker.prn in the start directory
 };
 
-// What the screen showed at a `screen NAME` line, kept in memory as well as written.
-struct ScreenSnapshot {
-  DisplayMode mode = DisplayMode::Text;
-  TextScreen text;
-  GraphicsScreen graphics;
+struct ReplayResult {
+  int status = 0;             // 0 script done or program ended, 1 expect failed or bad script
+  std::string message;        // why it failed, with the script line number and the screen
+  bool programEnded = false;  // the program (or body) is over, however it ended
+  bool scriptRanOut = false;  // it was ended because the script ran out while it waited
 };
 
-struct ReplayResult {
-  int status = 0;         // 0 script done or program ended, 1 expect failed or bad script
-  std::string message;    // why it failed, with the script line number and the screen
-  bool programEnded = false;
-};
+// The actions of a key script; false with "line N: ..." in error for a malformed line.
+bool parseKeyScript(const std::string& script, std::vector<ScriptAction>& actions,
+                    std::string& error);
 
 // One headless run: the back end, the machine, the program state, and what happened.
+// snapshots holds what the screen showed at each `screen NAME` line (ScreenSnapshot).
 struct ScriptSession {
   ScriptSession(const std::string& script, const ReplayOptions& options);
   HeadlessBackend backend;
   Machine machine;
   ProgramState state;
   ReplayResult result;
-  std::map<std::string, ScreenSnapshot> snapshots;
+  std::map<std::string, ScreenSnapshot>& snapshots;
 };
 
 using ProgramBody = std::function<void(Machine&, ProgramState&)>;

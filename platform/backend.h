@@ -28,6 +28,14 @@ class Backend {
   // presents the screen, lets a little time pass (real or virtual) and may end the program
   // by throwing ProgramExit (closed window, key script run out).
   virtual std::string pollKey() = 0;
+  // A waiting read: the next key string. A back end that knows the program now blocks (a
+  // script that has run out) may end the program here instead.
+  virtual std::string waitKey() {
+    for (;;) {
+      std::string key = pollKey();
+      if (!key.empty()) return key;
+    }
+  }
   virtual bool altHeld() = 0;
 
   virtual double elapsedSeconds() = 0;     // monotonic, at least 1/18 s resolution

@@ -43,12 +43,7 @@ void Machine::printLine(std::string_view cp437Text) {
 
 std::string Machine::readKeyNoWait() { return backend_.pollKey(); }
 
-std::string Machine::readKeyWait() {
-  for (;;) {
-    std::string key = backend_.pollKey();
-    if (!key.empty()) return key;
-  }
-}
+std::string Machine::readKeyWait() { return backend_.waitKey(); }
 
 bool Machine::isAltHeld() { return backend_.altHeld(); }
 

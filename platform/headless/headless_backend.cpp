@@ -1,0 +1,324 @@
+#include "platform/headless/headless_backend.h"
+
+#include <fstream>
+
+#include "platform/cp437.h"
+#include "platform/program_exit.h"
+#include "platform/screen_render.h"
+
+namespace pk {
+namespace {
+
+constexpr int64_t kTicksPerDay = int64_t{86400} * HeadlessBackend::kTicksPerSecond;
+
+int64_t floorMod(int64_t a, int64_t b) {
+  return ((a % b) + b) % b;
+}
+
+// Marks the back end as inside a waiting read for as long as the read lasts.
+class WaitingRead {
+ public:
+  explicit WaitingRead(bool& flag) : flag_(flag) { flag_ = true; }
+  ~WaitingRead() { flag_ = false; }
+  WaitingRead(const WaitingRead&) = delete;
+  WaitingRead& operator=(const WaitingRead&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(std::string outputDirectory)
+    : outputDirectory_(std::move(outputDirectory)) {}
+
+void HeadlessBackend::load(std::vector<ScriptAction> actions) {
+  actions_ = std::move(actions);
+  nextAction_ = 0;
+  steps_.clear();
+}
+
+void HeadlessBackend::expand(const ScriptAction& action) {
+  using K = Step::Kind;
+  const int line = action.line;
+  auto add = [&](K kind, std::string text = {}, int64_t tick = 0) {
+    steps_.push_back(Step{kind, line, std::move(text), tick});
+  };
+  switch (action.kind) {
+    case ScriptAction::Kind::Keys:
+      for (const std::string& key : action.keys) {
+        add(K::Idle);
+        add(K::Key, key);
+      }
+      break;
+    case ScriptAction::Kind::AltTap:
+      add(K::AltDown);
+      add(K::HoldAlt, {}, ticks_ + kAltHoldLimit);
+      add(K::AltUp);
+      break;
+    case ScriptAction::Kind::AltKey:
+      add(K::AltDown);
+      add(K::HoldAlt, {}, ticks_ + kAltHoldLimit);
+      add(K::Key, action.keys.at(0));
+      add(K::AltUp);
+      break;
+    case ScriptAction::Kind::AltDown:
+      add(K::AltDown);
+      add(K::HoldAlt, {}, ticks_ + kAltHoldLimit);
+      break;
+    case ScriptAction::Kind::AltUp:
+      add(K::AltUp);
+      break;
+    case ScriptAction::Kind::Wait:
+      add(K::WaitUntil, {}, ticks_ + action.ticks);
+      break;
+    case ScriptAction::Kind::Expect:
+      add(K::Expect, action.text, ticks_ + kExpectTimeout);
+      break;
+    case ScriptAction::Kind::Screen:
+      add(K::Screen, action.text);
+      break;
+    case ScriptAction::Kind::Png:
+      add(K::Png, action.text);
+      break;
+    case ScriptAction::Kind::ExpectExit:
+      add(K::ExpectExit);
+      break;
+    case ScriptAction::Kind::Clock:
+      add(K::Clock, {}, action.ticks);
+      break;
+  }
+}
+
+std::string HeadlessBackend::pollKey() {
+  using K = Step::Kind;
+  for (;;) {
+    if (steps_.empty()) {
+      if (nextAction_ == actions_.size()) return scriptExhausted();
+      expand(actions_[nextAction_++]);
+      continue;
+    }
+    Step& step = steps_.front();
+    switch (step.kind) {
+      case K::Idle:
+        steps_.pop_front();
+        return idle();
+      case K::Key: {
+        std::string key = std::move(step.text);
+        steps_.pop_front();
+        return key;
+      }
+      case K::AltDown:
+        altDown_ = true;
+        altSeen_ = false;
+        steps_.pop_front();
+        return idle();
+      case K::AltUp:
+        // The release is an idle moment of its own, so the program sees Alt up.
+        altDown_ = false;
+        steps_.pop_front();
+        return idle();
+      case K::HoldAlt:
+        if (altSeen_ || ticks_ >= step.tick) {
+          steps_.pop_front();
+          continue;
+        }
+        return idle();
+      case K::WaitUntil:
+        if (ticks_ >= step.tick) {
+          steps_.pop_front();
+          continue;
+        }
+        return idle();
+      case K::Expect:
+        if (visible(step.text)) {
+          steps_.pop_front();
+          continue;
+        }
+        if (ticks_ >= step.tick) {
+          fail(step.line, "\"" + cp437ToUtf8(step.text) + "\" did not appear within " +
+                              std::to_string(kExpectTimeout / kTicksPerSecond) + " seconds");
+        }
+        return idle();
+      case K::Screen:
+        takeScreen(step);
+        steps_.pop_front();
+        continue;
+      case K::Png:
+        takePng(step);
+        steps_.pop_front();
+        continue;
+      case K::ExpectExit:
+        fail(step.line, "the program is still running");
+      case K::Clock:
+        setTimeOfDay(step.tick);
+        steps_.pop_front();
+        continue;
+    }
+  }
+}
+
+std::string HeadlessBackend::waitKey() {
+  const WaitingRead waiting(waiting_);
+  for (;;) {
+    std::string key = pollKey();
+    if (!key.empty()) return key;
+  }
+}
+
+std::string HeadlessBackend::idle() {
+  ++ticks_;
+  if (ranOut_ && ticks_ - ranOutTick_ > kIdleAfterScript) endProgram();
+  return {};
+}
+
+// Nothing more to type: a program that blocks for a key is ended as a closed window would
+// end it; a polling loop may go on for a while (a timed box, a drawing that checks for Esc).
+std::string HeadlessBackend::scriptExhausted() {
+  if (!ranOut_) {
+    ranOut_ = true;
+    ranOutTick_ = ticks_;
+  }
+  if (waiting_) endProgram();
+  return idle();
+}
+
+bool HeadlessBackend::altHeld() {
+  if (altDown_) altSeen_ = true;
+  return altDown_;
+}
+
+double HeadlessBackend::elapsedSeconds() {
+  return static_cast<double>(ticks_) / kTicksPerSecond;
+}
+
+int HeadlessBackend::secondsOfDay() {
+  return static_cast<int>(floorMod(dayOffsetTicks_ + ticks_, kTicksPerDay) / kTicksPerSecond);
+}
+
+void HeadlessBackend::setTimeOfDay(int64_t ticksSinceMidnight) {
+  dayOffsetTicks_ = ticksSinceMidnight - ticks_;
+}
+
+void HeadlessBackend::tone(double hertz, double seconds) {
+  tones_.push_back(RecordedTone{hertz, seconds, elapsedSeconds()});
+}
+
+void HeadlessBackend::bell() {
+  bells_.push_back(elapsedSeconds());
+}
+
+std::string HeadlessBackend::screenText() const {
+  std::string out;
+  if (display_ == nullptr) return out;
+  if (display_->mode == DisplayMode::Graphics) {
+    for (int row = 1; row <= GraphicsScreen::kTextRows; ++row) {
+      out += cp437ToUtf8(display_->graphics->textRowString(row)) + "\n";
+    }
+  } else {
+    for (int row = 1; row <= TextScreen::kRows; ++row) {
+      out += cp437ToUtf8(display_->text->rowText(row)) + "\n";
+    }
+  }
+  return out;
+}
+
+bool HeadlessBackend::visible(const std::string& cp437Text) const {
+  if (display_ == nullptr) return false;
+  if (display_->mode == DisplayMode::Graphics) {
+    for (int row = 1; row <= GraphicsScreen::kTextRows; ++row) {
+      if (display_->graphics->textRowString(row).find(cp437Text) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    if (display_->text->rowText(row).find(cp437Text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string HeadlessBackend::pathOf(const std::string& name) const {
+  if (!name.empty() && name[0] == '/') return name;
+  return outputDirectory_ + "/" + name;
+}
+
+void HeadlessBackend::takeScreen(const Step& step) {
+  if (display_ == nullptr) return;
+  ScreenSnapshot& snapshot = snapshots_[step.text];
+  snapshot.mode = display_->mode;
+  snapshot.text = *display_->text;
+  snapshot.graphics = *display_->graphics;
+  std::ofstream out(pathOf(step.text), std::ios::binary | std::ios::trunc);
+  out << screenText();
+  out.close();
+  if (!out) fail(step.line, "cannot write " + pathOf(step.text));
+}
+
+void HeadlessBackend::takePng(const Step& step) {
+  if (display_ == nullptr) return;
+  const bool cursor = display_->mode == DisplayMode::Text && display_->text->cursorVisible();
+  std::string error;
+  if (!writePng(pathOf(step.text), renderDisplay(*display_, cursor), &error)) {
+    fail(step.line, "cannot write " + pathOf(step.text) + ": " + error);
+  }
+}
+
+void HeadlessBackend::finishAfterProgramEnd() {
+  using K = Step::Kind;
+  for (;;) {
+    if (failed_) return;
+    if (steps_.empty()) {
+      if (nextAction_ == actions_.size()) return;
+      expand(actions_[nextAction_++]);
+      continue;
+    }
+    const Step step = steps_.front();
+    steps_.pop_front();
+    try {
+      switch (step.kind) {
+        case K::Key:
+          recordFailure(step.line, "the program has ended; keys are left unread");
+          return;
+        case K::Expect:
+          if (!visible(step.text)) {
+            recordFailure(step.line,
+                          "\"" + cp437ToUtf8(step.text) + "\" is not on the screen at the end");
+            return;
+          }
+          break;
+        case K::Screen:
+          takeScreen(step);
+          break;
+        case K::Png:
+          takePng(step);
+          break;
+        case K::Clock:
+          setTimeOfDay(step.tick);
+          break;
+        default:
+          break;  // idle moments, Alt and waits mean nothing once the program is gone
+      }
+    } catch (const ProgramExit&) {
+      return;  // a dump that could not be written, already recorded
+    }
+  }
+}
+
+void HeadlessBackend::recordFailure(int line, const std::string& what) {
+  failed_ = true;
+  failure_ = "line " + std::to_string(line) + ": " + what + "\nscreen:\n" + screenText();
+}
+
+void HeadlessBackend::fail(int line, const std::string& what) {
+  recordFailure(line, what);
+  throw ProgramExit{1};
+}
+
+void HeadlessBackend::endProgram() {
+  endedByScript_ = true;
+  throw ProgramExit{};
+}
+
+}  // namespace pk
