@@ -7,6 +7,8 @@ struct ProgramState;
 
 // Start-up and the main loop; ends by throwing ProgramExit.
 void runProgram(Machine& machine, ProgramState& state);
+// The start state: one empty surface, one ring, the main menu, the start directory.
+void startUp(Machine& machine, ProgramState& state);
 void exitProgram(Machine& machine, ProgramState& state);
 
 }  // namespace pk
