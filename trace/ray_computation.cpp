@@ -1,8 +1,44 @@
-// Placeholder until this operation is built: it does nothing yet.
 #include "trace/ray_computation.h"
+
+#include "app/program_state.h"
+#include "fields/data_directory.h"
+#include "filesel/file_selector.h"
+#include "optics/optics_operations.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "trace/bundle_dialog.h"
+#include "trace/ray_run.h"
+#include "ui/dialogs.h"
 
 namespace pk {
 
-void runRayComputation(Machine&, ProgramState&) {}
+void prepareDataDirectory(Machine& machine, ProgramState& state) {
+  showMessageBox(machine, cp437("In welchem Verzeichnis sollen die Datenfelder angelegt werden?"),
+                 2.0f);
+  waitKeyOrTimeout(machine, 0.5f);
+  showMessageBox(machine,
+                 cp437("Bitte in das entsprechende Verzeichnis wechseln und <esc> drücken."), 3.0f);
+  // The user walks to the directory and leaves with Esc; the returned name is not used.
+  selectFile(machine, "*.dat");
+  takeCurrentDirectoryAsDataDirectory(machine, state);
+  openRunDirectory(machine, state);
+}
+
+void runRayComputation(Machine& machine, ProgramState& state) {
+  if (!requireMeaningfulDataSet(machine, state)) return;
+  setUpBundle(machine, state);
+  prepareDataDirectory(machine, state);
+  RunHooks hooks;
+  hooks.overlap = [&machine](const SurfaceOverlap& overlap) {
+    promptAfterOverlap(machine, overlap);
+  };
+  const std::string start = computeRays(machine, state, hooks);
+  showComputationTime(machine, start);
+  machine.bell();
+  waitKeyOrTimeout(machine, 0.5f);
+  machine.bell();
+  waitForEnterPrompt(machine, cp437("Bildschirm löscht nach <Enter>"));
+  machine.files().closeAll();
+}
 
 }  // namespace pk

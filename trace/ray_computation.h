@@ -6,5 +6,7 @@ class Machine;
 struct ProgramState;
 
 void runRayComputation(Machine& machine, ProgramState& state);
+// The directory dialog, then the graphics screen and the run's new data fields.
+void prepareDataDirectory(Machine& machine, ProgramState& state);
 
 }  // namespace pk
