@@ -1,0 +1,86 @@
+#pragma once
+// A machine for data field tests: a back end that types the keys it is given and, once
+// they are used up, ends the program as a closed window would; and a directory below /tmp
+// that goes away with the test.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/machine.h"
+#include "platform/program_exit.h"
+
+namespace pk::testing {
+
+class TypingBackend : public Backend {
+ public:
+  void attach(const Display&) override {}
+  std::string pollKey() override {
+    if (keys_.empty()) throw ProgramExit{};
+    std::string key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  bool altHeld() override { return false; }
+  double elapsedSeconds() override { return 0; }
+  int secondsOfDay() override { return 36000; }
+  void tone(double, double) override {}
+  void bell() override { ++bells; }
+
+  void type(const std::string& text) {
+    for (const char c : text) keys_.push_back(std::string(1, c));
+  }
+
+  int bells = 0;
+
+ private:
+  std::deque<std::string> keys_;
+};
+
+class FieldDirectory {
+ public:
+  FieldDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fields-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    root_ = pattern;
+  }
+  ~FieldDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  FieldDirectory(const FieldDirectory&) = delete;
+  FieldDirectory& operator=(const FieldDirectory&) = delete;
+
+  const std::string& root() const { return root_; }
+  std::string path(const std::string& name) const { return root_ + "/" + name; }
+
+ private:
+  std::string root_;
+};
+
+inline std::vector<uint8_t> fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline int64_t fileLength(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  return error ? -1 : static_cast<int64_t>(size);
+}
+
+// A machine whose current directory is a fresh directory of its own.
+struct FieldMachine {
+  FieldDirectory dir;
+  TypingBackend backend;
+  Machine machine{backend, dir.root(), dir.path("drucker.prn")};
+};
+
+}  // namespace pk::testing
