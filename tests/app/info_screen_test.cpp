@@ -150,3 +150,25 @@ TEST_F(CreateDirectory, DirectoryThatCannotBeMadeIsReportedAndChangesNothing) {
 
 }  // namespace
 }  // namespace pk
+
+namespace pk {
+namespace {
+
+TEST_F(InfoScreen, MenuEntriesOfTheProgramReachBothOperations) {
+  std::filesystem::create_directories(root_ + "/work");
+  auto session = runScript(
+      "alt+i\nkey enter\nexpect U r h e b e r i n f o r m a t i o n\nscreen info\nkey f1\n"
+      "alt+d\ntype v\nexpect Bitte in das entsprechende Verzeichnis wechseln\nexpect F2: "
+      "Extension\n"
+      "key esc\nexpect Name des neuen Verzeichnisses\ntype ergebnis\nkey enter\nscreen menu\n",
+      {root_ + "/work", ""});
+  ASSERT_EQ(session->result.status, 0) << session->result.message;
+  EXPECT_EQ(textAt(session->snapshots["info"].text, 17, 23, 35),
+            "        weiter mit beliebiger Taste");
+  EXPECT_EQ(textAt(session->snapshots["menu"].text, 17, 23, 35).find("weiter"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(root_ + "/work/ergebnis"));
+  EXPECT_EQ(session->state.run.dataDirectory, root_ + "/work/ergebnis");
+}
+
+}  // namespace
+}  // namespace pk
