@@ -1,6 +1,7 @@
 #include "platform/printer_port.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,11 +38,14 @@ int PrinterPort::openForAppend() const {
   return ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
 }
 
-// Opening without waiting: a pipe nobody reads from is a printer that is not ready, and a
-// file that does not exist yet is ready when its directory takes new files.
+// A file that does not exist yet is ready when its directory takes new files. A pipe is
+// opened without waiting, so that one nobody reads from is a printer that is not ready;
+// a device is opened as for printing, which lets its driver refuse an off-line printer.
 bool PrinterPort::canBeOpened() const {
   if (target_.empty()) return false;
-  const int fd = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  const bool pipe = ::stat(target_.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+  const int fd = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (pipe ? O_NONBLOCK : 0));
   if (fd >= 0) {
     ::close(fd);
     return true;

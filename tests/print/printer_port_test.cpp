@@ -37,6 +37,8 @@ TEST(PrinterStatus, ReadyExactlyWhenTheTargetCanBeOpenedForWriting) {
   ScratchDirectory dir;
   const std::string readOnlyDir = dir.file("locked");
   ASSERT_EQ(mkdir(readOnlyDir.c_str(), 0555), 0);
+  const std::string spooler = dir.file("spooler");
+  ASSERT_EQ(mkfifo(spooler.c_str(), 0600), 0);
   const bool root = geteuid() == 0;  // root writes into read-only directories
   struct Case {
     std::string target;
@@ -49,6 +51,7 @@ TEST(PrinterStatus, ReadyExactlyWhenTheTargetCanBeOpenedForWriting) {
       {"", kIoErrorNotSelected},
       {readOnlyDir + "/drucker.prn", root ? kReady : kIoErrorNotSelected},
       {"/dev/null", kReady},
+      {spooler, kIoErrorNotSelected},  // a pipe nobody reads from
   };
   for (const Case& c : cases) {
     PrinterPort port(c.target);
