@@ -26,6 +26,13 @@ RgbImage renderGraphics(const GraphicsScreen& screen);
 RgbImage renderDisplay(const Display& display, bool cursorShown);
 RgbImage scaleImage(const RgbImage& image, int factor);
 
+// The test pattern of all 256 characters in all 16 colours, with the frame styles and the
+// box-drawing and shade characters side by side so that their joins can be checked.
+void drawTestPattern(TextScreen& screen);
+// The same cells on the graphics screen (rows 1 to 25), then colour bars and lines of text
+// printed through the screen's own text output in rows 26 to 30.
+void drawTestPattern(GraphicsScreen& screen);
+
 // Writes the image as a PNG file; false (with errno-style reason in `error`) on failure.
 bool writePng(const std::string& path, const RgbImage& image, std::string* error = nullptr);
 

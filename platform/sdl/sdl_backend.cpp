@@ -1,2 +1,271 @@
-// Placeholder until the window back end is built.
-namespace pk {}
+#include "platform/sdl/sdl_backend.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/program_exit.h"
+#include "platform/screen_render.h"
+
+namespace pk {
+namespace {
+
+constexpr int kFrameWidth = GraphicsScreen::kWidth;
+constexpr int kFrameHeight = GraphicsScreen::kHeight;
+constexpr double kFrameInterval = 1.0 / 60.0;
+constexpr double kCursorBlinkHalfPeriod = 0.25;
+// An idle poll gives the processor back for a few milliseconds (or until an event comes);
+// a waiting read a little longer, still short against the cursor's blink.
+constexpr int kIdlePollMs = 3;
+constexpr int kWaitingReadMs = 10;
+// Room left for the window frame and title bar when choosing the largest scale.
+constexpr int kDecorationHeight = 40;
+constexpr double kBellHertz = 800;
+constexpr double kBellSeconds = 0.15;
+constexpr int kMaxPictures = 999;
+
+int largestScaleThatFits(SDL_Window* window) {
+  SDL_Rect usable{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
+  const int scale = std::min(usable.w / kFrameWidth, (usable.h - kDecorationHeight) / kFrameHeight);
+  return std::max(scale, 1);
+}
+
+bool sameCells(const std::array<Cell, TextScreen::kColumns * TextScreen::kRows>& a,
+               const std::array<Cell, TextScreen::kColumns * TextScreen::kRows>& b) {
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].ch != b[i].ch || a[i].attr != b[i].attr) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend(const Options& options) {
+  // Ctrl-C is a key like any other; the terminal's interrupt must not end the program.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  std::signal(SIGINT, SIG_IGN);
+  if (!options.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str());
+  if (!options.renderDriver.empty()) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderDriver.c_str());
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) refuse("cannot start the video driver");
+  openWindow(options);
+  // Audio only after the window exists: a sound server that is missing or hangs must not
+  // keep the program from starting; it then runs silent.
+  sound_ = std::make_unique<SdlSound>();
+  SDL_StartTextInput();
+  counterStart_ = SDL_GetPerformanceCounter();
+  counterFrequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlBackend::openWindow(const Options& options) {
+  window_ = SDL_CreateWindow("polariskop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kFrameWidth, kFrameHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (window_ == nullptr) refuse("cannot open a window");
+  const int scale = options.scale > 0 ? options.scale : largestScaleThatFits(window_);
+  SDL_SetWindowSize(window_, kFrameWidth * scale, kFrameHeight * scale);
+  SDL_SetWindowMinimumSize(window_, kFrameWidth, kFrameHeight);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) refuse("cannot draw into the window");
+  // Both screens are shown in the same 640 x 480 frame, enlarged by the largest whole
+  // factor the window allows, so every screen pixel stays a crisp square.
+  SDL_RenderSetLogicalSize(renderer_, kFrameWidth, kFrameHeight);
+  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                               kFrameWidth, kFrameHeight);
+  if (texture_ == nullptr) refuse("cannot create the screen picture");
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
+SdlBackend::~SdlBackend() {
+  sound_.reset();
+  closeWindow();
+}
+
+void SdlBackend::closeWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlBackend::refuse(const std::string& what) {
+  const std::string reason = what + ": " + SDL_GetError();
+  closeWindow();
+  throw DisplayUnavailable(reason);
+}
+
+void SdlBackend::attach(const Display& display) {
+  display_ = &display;
+  exposed_ = true;
+}
+
+std::string SdlBackend::pollKey() {
+  return nextKey(kIdlePollMs);
+}
+
+std::string SdlBackend::waitKey() {
+  for (;;) {
+    std::string key = nextKey(kWaitingReadMs);
+    if (!key.empty()) return key;
+  }
+}
+
+std::string SdlBackend::nextKey(int waitMs) {
+  pumpEvents();
+  if (quitRequested_) throw ProgramExit{};
+  presentIfDue();
+  if (keyboard_.hasKey()) return keyboard_.takeKey();
+  SDL_WaitEventTimeout(nullptr, waitMs);
+  return "";
+}
+
+bool SdlBackend::altHeld() {
+  pumpEvents();
+  return keyboard_.altHeld();
+}
+
+double SdlBackend::elapsedSeconds() {
+  return static_cast<double>(SDL_GetPerformanceCounter() - counterStart_) / counterFrequency_;
+}
+
+int SdlBackend::secondsOfDay() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+// The tone lasts as long as the program waits for it, as the loudspeaker did.
+void SdlBackend::tone(double hertz, double seconds) {
+  if (sound_) sound_->play(hertz, seconds);
+  if (seconds > 0) SDL_Delay(static_cast<Uint32>(seconds * 1000));
+}
+
+void SdlBackend::bell() {
+  if (sound_) sound_->play(kBellHertz, kBellSeconds);
+}
+
+// Takes every event waiting now. SDL ends one round of SDL_PollEvent at a marker of its
+// own, so events queued behind that marker are taken in a further round.
+void SdlBackend::pumpEvents() {
+  SDL_Event event;
+  do {
+    while (SDL_PollEvent(&event) != 0) handleEvent(event);
+  } while (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE);
+  keyboard_.endOfEvents();
+}
+
+void SdlBackend::handleEvent(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) {
+    quitRequested_ = true;
+  } else if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN) {
+    if (event.key.repeat == 0) savePicture();
+  } else {
+    if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event.window);
+    keyboard_.handle(event);
+  }
+}
+
+void SdlBackend::handleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+      exposed_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+bool SdlBackend::cursorBlinkOn() {
+  return static_cast<long long>(elapsedSeconds() / kCursorBlinkHalfPeriod) % 2 == 0;
+}
+
+void SdlBackend::presentIfDue() {
+  if (elapsedSeconds() - lastPresent_ < kFrameInterval) return;
+  present();
+}
+
+void SdlBackend::present() {
+  const bool cursorOn = cursorBlinkOn();
+  if (!exposed_ && !changedSinceShown(cursorOn)) return;
+  const RgbImage picture = display_ == nullptr ? RgbImage{} : renderDisplay(*display_, cursorOn);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (picture.width == kFrameWidth && picture.height == kFrameHeight) {
+    SDL_UpdateTexture(texture_, nullptr, picture.rgb.data(), kFrameWidth * 3);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  }
+  SDL_RenderPresent(renderer_);
+  remember(cursorOn);
+  exposed_ = false;
+  lastPresent_ = elapsedSeconds();
+}
+
+bool SdlBackend::changedSinceShown(bool cursorOn) const {
+  if (display_ == nullptr) return !shown_.valid;
+  if (!shown_.valid || shown_.mode != display_->mode) return true;
+  if (display_->mode == DisplayMode::Text) {
+    const TextScreen& text = *display_->text;
+    const bool cursorShows = text.cursorVisible() && cursorOn;
+    return !sameCells(shown_.cells, text.cells()) || shown_.cursorOn != cursorShows ||
+           (cursorShows &&
+            (shown_.cursorRow != text.cursorRow() || shown_.cursorCol != text.cursorCol()));
+  }
+  const GraphicsScreen& graphics = *display_->graphics;
+  for (int i = 0; i < 16; ++i) {
+    if (!(shown_.palette[i] == graphics.palette(i))) return true;
+  }
+  return shown_.pixels != graphics.pixels();
+}
+
+void SdlBackend::remember(bool cursorOn) {
+  shown_.valid = true;
+  if (display_ == nullptr) return;
+  shown_.mode = display_->mode;
+  if (display_->mode == DisplayMode::Text) {
+    const TextScreen& text = *display_->text;
+    shown_.cells = text.cells();
+    shown_.cursorOn = text.cursorVisible() && cursorOn;
+    shown_.cursorRow = text.cursorRow();
+    shown_.cursorCol = text.cursorCol();
+    return;
+  }
+  const GraphicsScreen& graphics = *display_->graphics;
+  for (int i = 0; i < 16; ++i) shown_.palette[i] = graphics.palette(i);
+  shown_.pixels = graphics.pixels();
+}
+
+// PrintScreen: the screen as a picture, bild001.png, bild002.png, ... in the program's
+// current directory, the first number not taken yet. The program never sees the key; a
+// picture that cannot be written is answered with the bell.
+void SdlBackend::savePicture() {
+  if (display_ == nullptr) return;
+  const std::string directory = pictureDirectory_ ? pictureDirectory_() : ".";
+  for (int number = 1; number <= kMaxPictures; ++number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "bild%03d.png", number);
+    const std::filesystem::path path = std::filesystem::path(directory) / name;
+    std::error_code error;
+    if (std::filesystem::exists(path, error) || error) continue;
+    if (!writePng(path.string(), renderDisplay(*display_, true))) bell();
+    return;
+  }
+  bell();
+}
+
+}  // namespace pk

@@ -1,0 +1,58 @@
+#pragma once
+// The PC keyboard as the program knows it, fed from SDL key, text and focus events: key
+// strings (one character, or code 0 and a PC scan code) in a type-ahead buffer, and the
+// state of the Alt key kept from the key events themselves.
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace pk {
+
+class SdlKeyboard {
+ public:
+  // Takes one SDL event; events other than keys, text input and focus changes are ignored.
+  void handle(const SDL_Event& event);
+  // Called after the events waiting at one moment have all been handled.
+  void endOfEvents();
+
+  bool hasKey() const { return !buffer_.empty(); }
+  std::string takeKey();
+
+  // True while Alt is down, and once more after an Alt press that came and went since the
+  // previous question, so that a tap shorter than one poll is still seen.
+  bool altHeld();
+
+ private:
+  static constexpr size_t kBufferKeys = 64;
+
+  bool altDown() const { return leftAltDown_ || rightAltDown_; }
+  void keyDown(const SDL_KeyboardEvent& key);
+  void keyUp(const SDL_KeyboardEvent& key);
+  void textInput(const char* utf8);
+  void resolveRightAlt(std::string_view text);
+  void commitPendingRightAlt();
+  void focusGained(uint32_t timestamp);
+  void focusLost();
+  void push(std::string key);
+
+  std::deque<std::string> buffer_;
+  bool leftAltDown_ = false;
+  bool rightAltDown_ = false;
+  bool altLatched_ = false;      // pressed since the last altHeld()
+  bool altSeenDown_ = false;     // the last altHeld() answered true
+  bool altFromOutside_ = false;  // the press began in another window: ignored until released
+  bool focusJustGained_ = false;
+  uint32_t focusGainedAt_ = 0;
+  bool dropNextText_ = false;    // the key press already gave its key; its text is not typed
+  std::string pendingRightAlt_;  // a Right Alt combination waiting for its text input
+  SDL_Keycode pendingSym_ = SDLK_UNKNOWN;
+};
+
+// The key string of one key press, or "" when the press gives no key of its own (printable
+// characters arrive as text input; modifier keys alone give nothing).
+std::string keyForPress(const SDL_Keysym& keysym, bool alt);
+
+}  // namespace pk
