@@ -1,5 +1,6 @@
 #include "platform/graphics_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -7,13 +8,15 @@
 
 namespace pk {
 
-GraphicsScreen::GraphicsScreen() : pixels_(kWidth * kHeight, 0) { reset(); }
+GraphicsScreen::GraphicsScreen() : pixels_(kWidth * kHeight, 0) {
+  reset();
+}
 
 Rgb6 GraphicsScreen::defaultColour(int index) {
-  static constexpr Rgb6 kVga[16] = {
-      {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-      {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+  static constexpr Rgb6 kVga[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                    {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   return kVga[index & 15];
 }
 
@@ -51,7 +54,7 @@ void GraphicsScreen::setViewport(int x1, int y1, int x2, int y2, int frameColour
   vx2_ = x2;
   vy2_ = y2;
   world_ = false;
-  pen_ = Point{(x1 + x2) / 2, (y1 + y2) / 2};
+  pen_ = ScreenPoint{static_cast<double>((x1 + x2) / 2), static_cast<double>((y1 + y2) / 2)};
   if (frameColour < 0) return;
   for (int x = x1 - 1; x <= x2 + 1; ++x) {
     setPixel(x, y1 - 1, frameColour);
@@ -79,16 +82,61 @@ void GraphicsScreen::setWorld(double x1, double y1, double x2, double y2) {
   wy2_ = y2;
 }
 
-void GraphicsScreen::resetWorld() { world_ = false; }
-
-GraphicsScreen::Point GraphicsScreen::toScreen(double x, double y) const {
-  if (!world_) {
-    return Point{vx1_ + static_cast<int>(std::nearbyint(x)), vy1_ + static_cast<int>(std::nearbyint(y))};
-  }
-  const double sx = vx1_ + (x - wx1_) * (vx2_ - vx1_) / (wx2_ - wx1_);
-  const double sy = vy1_ + (wy2_ - y) * (vy2_ - vy1_) / (wy2_ - wy1_);
-  return Point{static_cast<int>(std::nearbyint(sx)), static_cast<int>(std::nearbyint(sy))};
+void GraphicsScreen::resetWorld() {
+  world_ = false;
 }
+
+GraphicsScreen::ScreenPoint GraphicsScreen::toScreen(double x, double y) const {
+  if (!world_) return ScreenPoint{vx1_ + x, vy1_ + y};
+  return ScreenPoint{vx1_ + (x - wx1_) * (vx2_ - vx1_) / (wx2_ - wx1_),
+                     vy1_ + (wy2_ - y) * (vy2_ - vy1_) / (wy2_ - wy1_)};
+}
+
+namespace {
+
+// Far outside the screen every pixel is clipped anyway; up to here pixel numbers stay exact
+// integers and a line's walk stays short.
+constexpr double kFar = 1 << 20;
+
+bool isNear(double v) {
+  return v >= -kFar && v <= kFar;
+}
+
+int nearestPixel(double v) {
+  return static_cast<int>(std::nearbyint(v));
+}
+
+// Cuts the segment a-b to the square of +-kFar (parametric clipping); false when nothing of
+// it lies inside or a coordinate is not a number.
+bool clipToNear(double& ax, double& ay, double& bx, double& by) {
+  if (isNear(ax) && isNear(ay) && isNear(bx) && isNear(by)) return true;
+  if (std::isnan(ax) || std::isnan(ay) || std::isnan(bx) || std::isnan(by)) return false;
+  const double dx = bx - ax, dy = by - ay;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {ax + kFar, kFar - ax, ay + kFar, kFar - ay};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+  }
+  if (!(t0 <= t1)) return false;
+  const double x0 = ax + t0 * dx, y0 = ay + t0 * dy;
+  bx = ax + t1 * dx;
+  by = ay + t1 * dy;
+  ax = x0;
+  ay = y0;
+  return isNear(ax) && isNear(ay) && isNear(bx) && isNear(by);
+}
+
+}  // namespace
 
 void GraphicsScreen::setClipped(int x, int y, int colour) {
   if (x < vx1_ || x > vx2_ || y < vy1_ || y > vy2_) return;
@@ -97,14 +145,25 @@ void GraphicsScreen::setClipped(int x, int y, int colour) {
 
 void GraphicsScreen::plot(double x, double y, int colour) {
   pen_ = toScreen(x, y);
-  setClipped(pen_.x, pen_.y, colour);
+  if (!isNear(pen_.x) || !isNear(pen_.y)) return;
+  setClipped(nearestPixel(pen_.x), nearestPixel(pen_.y), colour);
 }
 
-void GraphicsScreen::moveTo(double x, double y) { pen_ = toScreen(x, y); }
+void GraphicsScreen::moveTo(double x, double y) {
+  pen_ = toScreen(x, y);
+}
 
 void GraphicsScreen::lineTo(double x, double y, int colour) {
-  const Point to = toScreen(x, y);
-  int x0 = pen_.x, y0 = pen_.y;
+  const ScreenPoint to = toScreen(x, y);
+  double ax = pen_.x, ay = pen_.y, bx = to.x, by = to.y;
+  pen_ = to;
+  if (!clipToNear(ax, ay, bx, by)) return;
+  drawLine(Point{nearestPixel(ax), nearestPixel(ay)}, Point{nearestPixel(bx), nearestPixel(by)},
+           colour);
+}
+
+void GraphicsScreen::drawLine(Point from, Point to, int colour) {
+  int x0 = from.x, y0 = from.y;
   const int dx = std::abs(to.x - x0), sx = x0 < to.x ? 1 : -1;
   const int dy = -std::abs(to.y - y0), sy = y0 < to.y ? 1 : -1;
   int err = dx + dy;
@@ -121,7 +180,6 @@ void GraphicsScreen::lineTo(double x, double y, int colour) {
       y0 += sy;
     }
   }
-  pen_ = to;
 }
 
 void GraphicsScreen::locate(int row, int col) {

@@ -55,11 +55,11 @@ class GraphicsScreen {
   void locate(int row, int col);
   int textRow() const { return textRow_; }
   int textColumn() const { return textCol_; }
-  void printText(std::string_view cp437Text);   // no line end
-  void printLine(std::string_view cp437Text);   // text, then a line end
-  void newLine();                               // scrolls up one text row past row 30
-  void eraseLastCharacter();                    // for line input with Backspace
-  std::string textRowString(int row) const;     // the 80 characters of a text row
+  void printText(std::string_view cp437Text);  // no line end
+  void printLine(std::string_view cp437Text);  // text, then a line end
+  void newLine();                              // scrolls up one text row past row 30
+  void eraseLastCharacter();                   // for line input with Backspace
+  std::string textRowString(int row) const;    // the 80 characters of a text row
 
   const std::vector<uint8_t>& pixels() const { return pixels_; }
 
@@ -67,8 +67,13 @@ class GraphicsScreen {
   struct Point {
     int x, y;
   };
-  Point toScreen(double x, double y) const;
+  // A position in screen pixels before rounding to the nearest pixel.
+  struct ScreenPoint {
+    double x, y;
+  };
+  ScreenPoint toScreen(double x, double y) const;
   void setClipped(int x, int y, int colour);
+  void drawLine(Point from, Point to, int colour);
   void drawGlyph(int row, int col, uint8_t ch);
 
   std::vector<uint8_t> pixels_;
@@ -76,7 +81,7 @@ class GraphicsScreen {
   int vx1_ = 0, vy1_ = 0, vx2_ = kWidth - 1, vy2_ = kHeight - 1;
   bool world_ = false;
   double wx1_ = 0, wy1_ = 0, wx2_ = 1, wy2_ = 1;
-  Point pen_{0, 0};
+  ScreenPoint pen_{0, 0};
   int textRow_ = 1, textCol_ = 1;
   std::array<std::array<uint8_t, kTextColumns>, kTextRows> textLayer_{};
 };

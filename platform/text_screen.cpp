@@ -1,5 +1,6 @@
 #include "platform/text_screen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -67,19 +68,25 @@ void TextScreen::clearWindow(int col, int row, int width, int height, uint8_t at
                              int direction) {
   const Cell blank{' ', static_cast<uint8_t>(attr & 0x70)};
   const auto at = [&](int c, int r) -> Cell& { return cells_[indexOf(c, r)]; };
-  const int lastRow = row + height - 1;
-  const int lastCol = col + width - 1;
-  if (lines <= 0 || lines >= height) {
-    for (int r = row; r <= lastRow; ++r)
-      for (int c = col; c <= lastCol; ++c) at(c, r) = blank;
+  // Like the display's own scroll, the window is clipped to the screen.
+  const int firstRow = std::max(row, 1);
+  const int firstCol = std::max(col, 1);
+  const int lastRow = std::min(row + height - 1, kRows);
+  const int lastCol = std::min(col + width - 1, kColumns);
+  if (firstRow > lastRow || firstCol > lastCol) return;
+  if (lines <= 0 || lines > lastRow - firstRow) {
+    for (int r = firstRow; r <= lastRow; ++r)
+      for (int c = firstCol; c <= lastCol; ++c) at(c, r) = blank;
     return;
   }
   if ((direction & 1) == 0) {
-    for (int r = row; r <= lastRow; ++r)
-      for (int c = col; c <= lastCol; ++c) at(c, r) = r + lines <= lastRow ? at(c, r + lines) : blank;
+    for (int r = firstRow; r <= lastRow; ++r)
+      for (int c = firstCol; c <= lastCol; ++c)
+        at(c, r) = r + lines <= lastRow ? at(c, r + lines) : blank;
   } else {
-    for (int r = lastRow; r >= row; --r)
-      for (int c = col; c <= lastCol; ++c) at(c, r) = r - lines >= row ? at(c, r - lines) : blank;
+    for (int r = lastRow; r >= firstRow; --r)
+      for (int c = firstCol; c <= lastCol; ++c)
+        at(c, r) = r - lines >= firstRow ? at(c, r - lines) : blank;
   }
 }
 
@@ -114,10 +121,15 @@ void TextScreen::restoreRect(int col, int row, int width, int height) {
     refuseStackOperation("saved-rectangle stack empty: restore refused");
     return;
   }
+  const int start = stackStart_[depth_ - 1];
+  const int end = stackStart_[depth_];
+  if (width * height * 2 != end - start) {
+    refuseStackOperation("restored rectangle differs from the saved one");
+  }
   --depth_;
-  int pos = stackStart_[depth_];
+  int pos = start;
   for (int r = row; r < row + height; ++r) {
-    for (int c = col; c < col + width; ++c) {
+    for (int c = col; c < col + width && pos < end; ++c) {
       const uint8_t ch = stack_[pos++];
       const uint8_t attr = stack_[pos++];
       if (c >= 1 && c <= kColumns && r >= 1 && r <= kRows) put(indexOf(c, r), ch, attr);
