@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/key_script.h"
 #include "fields/data_field.h"
 #include "platform/cp437.h"
 #include "tests/fields/data_field_support.h"
@@ -107,6 +108,39 @@ TEST(OpenDataField, FailureEndsTheProgramWithCode2AtSite0) {
   EXPECT_EQ(fm.machine.text().rowText(2),
             padded("Fehler bei virtueller Datenfeldoperation 0 ", 80));
   EXPECT_EQ(fm.machine.text().rowText(3), padded("falscher Pfad oder file readonly", 80));
+}
+
+// The failed creation of an optics data file on the graphics screen of the headless machine:
+// the example of the error screen, read by a script that types a line and Enter.
+TEST(ReportFieldError, KeyScriptSeesTheExampleScreenAndTheEnd) {
+  testing::FieldDirectory dir;
+  const std::string script =
+      "expect Bildschirm löscht nach <Enter>?\n"
+      "screen fehler.txt\n"
+      "type 12\n"
+      "key enter\n"
+      "expect-exit\n";
+  int16_t code = 0;
+  auto session = runScript(script, {dir.root(), ""}, [&](Machine& m, ProgramState&) {
+    m.setGraphicsMode();
+    int16_t number = 0;
+    code = createDataField(m, "fehlt/system.opt", "#", 69, 1, number);
+    reportFieldError(m, code, 73);
+    m.printLine("not reached");
+  });
+  EXPECT_EQ(session->result.status, 0) << session->result.message;
+  EXPECT_TRUE(session->result.programEnded);
+  EXPECT_EQ(code, kFieldCannotCreate);
+  ASSERT_EQ(session->snapshots.count("fehler.txt"), 1u);
+  const GraphicsScreen& shown = session->snapshots["fehler.txt"].graphics;
+  EXPECT_EQ(shown.textRowString(1), padded("", 80));
+  EXPECT_EQ(shown.textRowString(2), padded("Fehler bei virtueller Datenfeldoperation 73 ", 80));
+  EXPECT_EQ(shown.textRowString(3), padded("falscher Pfad oder file readonly", 80));
+  EXPECT_EQ(shown.textRowString(4), padded("Bildschirm löscht nach <Enter>? ", 80));
+  EXPECT_EQ(session->machine.graphics().textRowString(4),
+            padded("Bildschirm löscht nach <Enter>? 12", 80));
+  EXPECT_EQ(session->backend.bells().size(), 1u);
+  EXPECT_EQ(session->machine.graphics().textRowString(5), padded("", 80));
 }
 
 }  // namespace
