@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 
 #include "app/cli_commands.h"
 #include "app/program_state.h"
@@ -58,6 +59,7 @@ struct RunRequest {
   bool fixed = false;
   std::string optFile;
   float radius = 0;
+  std::string radiusText;  // as given
   int16_t rings = 0;
   int16_t outer = 0;
   int16_t mirror = 0;
@@ -141,6 +143,7 @@ RunRequest parseArguments(const Arguments& args) {
     throw BadArgument("--radius '" + values["--radius"] + "' is not a number");
   }
   request.radius = static_cast<float>(*radius);
+  request.radiusText = values["--radius"];
   request.rings = parseWholeNumber("--rings", values["--rings"]);
   if (request.rings < 1) throw BadArgument("--rings " + values["--rings"] + " is below 1");
   request.outer = parseWholeNumber("--outer", values["--outer"]);
@@ -176,9 +179,10 @@ OpticsDataSet loadOptics(Machine& machine, ProgramState& state, const RunRequest
 
 void checkAgainstOptics(const RunRequest& request, const OpticsDataSet& optics) {
   if (checkBundleRadius(request.radius, optics) != RadiusVerdict::Accepted) {
-    throw BadArgument("--radius " + cp437ToUtf8(numberToText(request.radius)).substr(1) +
-                      " is outside 0.1 ... " + std::to_string(std::sqrt(optics.fh[1])) +
-                      " mm (the free radius of surface 1)");
+    std::ostringstream text;
+    text << "--radius " << request.radiusText << " is outside 0.1 ... " << std::sqrt(optics.fh[1])
+         << " mm (the free radius of surface 1)";
+    throw BadArgument(text.str());
   }
   const BundleGrid grid = makeBundleGrid(request.radius, request.rings, request.outer);
   if (!withinCapacity(grid)) {

@@ -92,6 +92,7 @@ void traceGrid(Machine& machine, ProgramState& state, const RunHooks& hooks) {
   }
   state.run.rayNumber = grid.totalRays;
   traceAndStore(machine, state, plan, RayState{}, kCentralRayWeight, false, report, hooks);
+  if (hooks.progress) hooks.progress(grid.totalRays, grid.totalRays);
 }
 
 int clockField(const std::string& text, size_t pos) {

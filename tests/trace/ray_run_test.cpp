@@ -91,7 +91,8 @@ TEST(RayRun, ScreenShowsTheHeaderAndTheRingProgress) {
     }
   };
   computeRays(run.machine, run.state, hooks);
-  EXPECT_EQ(done, (std::vector<int32_t>{32, 64, 128, 192, 256, 320, 384, 448, 512, 576}));
+  // After every ring, and once more after the central ray.
+  EXPECT_EQ(done, (std::vector<int32_t>{32, 64, 128, 192, 256, 320, 384, 448, 512, 576, 577}));
   EXPECT_EQ(ringLines.front(), "Kreisring Nr.  1  fertig berechnet");
   EXPECT_EQ(ringLines.back(), "Kreisring Nr.  10  fertig berechnet");
 }
