@@ -46,7 +46,8 @@ struct ScriptSession {
 using ProgramBody = std::function<void(Machine&, ProgramState&)>;
 
 // Runs body (default: the whole program from start-up) until the script is done or the
-// program ends. Relative `screen` / `png` file names are written below options.directory.
+// program ends. A body gets the program state as constructed, without the start-up.
+// Relative `screen` / `png` file names are written below the start directory.
 std::unique_ptr<ScriptSession> runScript(const std::string& script,
                                          const ReplayOptions& options = {},
                                          const ProgramBody& body = {});
