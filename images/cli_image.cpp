@@ -8,6 +8,7 @@
 #include "fields/data_directory.h"
 #include "images/intensity_image.h"
 #include "images/phase_image.h"
+#include "platform/cp437.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
@@ -89,6 +90,17 @@ std::string joined(const std::vector<std::string>& names) {
   return text;
 }
 
+// What the program wrote on the graphics screen before it ended, one line each.
+std::string screenLines(const GraphicsScreen& graphics) {
+  std::string text;
+  for (int row = 1; row <= GraphicsScreen::kTextRows; ++row) {
+    std::string line = cp437ToUtf8(graphics.textRowString(row));
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) text += "\n  " + line;
+  }
+  return text;
+}
+
 // Draws the picture on the graphics screen; empty, or the reason why it cannot be drawn.
 std::string drawPicture(Machine& machine, ProgramState& state, Picture picture) {
   const MissingFields missing = picture == Picture::Intensity ? missingRunFields(machine, state)
@@ -131,7 +143,7 @@ int cliImage(const Arguments& args) {
   try {
     failure = drawPicture(machine, state, request.picture);
   } catch (const ProgramExit&) {
-    failure = "a data field of the directory cannot be read";
+    failure = "a data field could not be read:" + screenLines(machine.graphics());
   }
   if (!failure.empty()) {
     std::cerr << "polariskop-cli image: " << request.directory << ": " << failure << "\n";
