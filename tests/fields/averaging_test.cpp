@@ -184,6 +184,20 @@ TEST(Averaging, AllZeroInteriorMeansSkipTheNormalisation) {
   EXPECT_EQ(textRow(g, 7), "");
 }
 
+TEST(Averaging, ADamagedParametLeavesTheRasterAlone) {
+  TempDir dir;
+  writeRun(dir, pattern);
+  { FieldWriter(dir.path()).overwriteLong("paramet.dat", 1 + 7, 140); }
+  const std::string rasterBefore = fileBytes(dir.file("raster.dat"));
+  auto session = runScript(kConfirmAndLeaveSelector + "expect passt nicht\ntype x\n",
+                           {dir.path(), ""}, averageBody);
+  ASSERT_EQ(session->result.status, 0) << session->result.message;
+  EXPECT_EQ(textRow(session->machine.graphics(), 1),
+            "Datenverzeichnis beschädigt: paramet.dat passt nicht zu einem Rechenlauf");
+  EXPECT_EQ(fileBytes(dir.file("raster.dat")), rasterBefore);
+  EXPECT_FALSE(session->machine.files().isOpen(session->state.run.rasterFile));
+}
+
 TEST(Averaging, TheMenuEntryAveragesTheChosenDirectory) {
   TempDir dir;
   writeRun(dir, [](int i, int j) { return i == 50 && j == 50 ? 1.0f : 0.0f; });
