@@ -38,6 +38,7 @@ int cliReplay(const Arguments& args) {
     }
   }
   if (scriptPath.empty()) return badArguments("no script given");
+  if (options.directory.empty()) options.directory = std::filesystem::current_path().string();
   std::error_code ec;
   if (!options.directory.empty() && !std::filesystem::is_directory(options.directory, ec)) {
     return badArguments("'" + options.directory + "' is not a directory");

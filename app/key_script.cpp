@@ -235,7 +235,7 @@ bool parseKeyScript(const std::string& script, std::vector<ScriptAction>& action
 }
 
 ScriptSession::ScriptSession(const std::string& script, const ReplayOptions& options)
-    : backend(startDirectoryOf(options)),
+    : backend(options.directory.empty() ? std::string() : startDirectoryOf(options)),
       machine(backend, startDirectoryOf(options), printerFileOf(options)),
       snapshots(backend.snapshots()) {
   std::vector<ScriptAction> actions;

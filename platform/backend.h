@@ -1,6 +1,7 @@
 #pragma once
 // What a back end (the window, or the headless test machine) supplies to the Machine:
 // keys, the Alt state, time, sound, and the presentation of the active screen.
+#include <cstdint>
 #include <string>
 
 namespace pk {
@@ -15,6 +16,9 @@ struct Display {
   DisplayMode mode = DisplayMode::Text;
   const TextScreen* text = nullptr;
   const GraphicsScreen* graphics = nullptr;
+  // Grows with every change of either screen: a poll after a change is a busy moment (a
+  // drawing that checks for Esc), a poll without one is an idle moment.
+  uint64_t changeCount() const;
 };
 
 class Backend {
@@ -38,8 +42,8 @@ class Backend {
   }
   virtual bool altHeld() = 0;
 
-  virtual double elapsedSeconds() = 0;     // monotonic, at least 1/18 s resolution
-  virtual int secondsOfDay() = 0;          // 0 .. 86399, local time of day
+  virtual double elapsedSeconds() = 0;  // monotonic, at least 1/18 s resolution
+  virtual int secondsOfDay() = 0;       // 0 .. 86399, local time of day
 
   virtual void tone(double hertz, double seconds) = 0;
   virtual void bell() = 0;

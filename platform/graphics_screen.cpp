@@ -28,12 +28,14 @@ void GraphicsScreen::reset() {
 
 void GraphicsScreen::clear() {
   std::fill(pixels_.begin(), pixels_.end(), 0);
+  ++changes_;
   for (auto& row : textLayer_) row.fill(' ');
   textRow_ = 1;
   textCol_ = 1;
 }
 
 void GraphicsScreen::setPalette(int index, int r, int g, int b) {
+  ++changes_;
   palette_[index & 15] = Rgb6{static_cast<uint8_t>(r & 63), static_cast<uint8_t>(g & 63),
                               static_cast<uint8_t>(b & 63)};
 }
@@ -41,6 +43,7 @@ void GraphicsScreen::setPalette(int index, int r, int g, int b) {
 void GraphicsScreen::setPixel(int x, int y, int colour) {
   if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return;
   pixels_[y * kWidth + x] = static_cast<uint8_t>(colour & 15);
+  ++changes_;
 }
 
 int GraphicsScreen::pixel(int x, int y) const {

@@ -4,14 +4,22 @@
 
 namespace pk {
 
+uint64_t Display::changeCount() const {
+  return text->changeCount() + graphics->changeCount();
+}
+
 Machine::Machine(Backend& backend, std::string startDirectory, std::string printerTarget)
-    : backend_(backend), fileSystem_(std::move(startDirectory)), printer_(std::move(printerTarget)) {
+    : backend_(backend),
+      fileSystem_(std::move(startDirectory)),
+      printer_(std::move(printerTarget)) {
   display_.text = &text_;
   display_.graphics = &graphics_;
   backend_.attach(display_);
 }
 
-Machine::~Machine() { files_.closeAll(); }
+Machine::~Machine() {
+  files_.closeAll();
+}
 
 void Machine::setTextMode() {
   if (display_.mode == DisplayMode::Text) return;
@@ -41,11 +49,17 @@ void Machine::printLine(std::string_view cp437Text) {
   text_.setCursor(text_.cursorRow() + 1, 1);
 }
 
-std::string Machine::readKeyNoWait() { return backend_.pollKey(); }
+std::string Machine::readKeyNoWait() {
+  return backend_.pollKey();
+}
 
-std::string Machine::readKeyWait() { return backend_.waitKey(); }
+std::string Machine::readKeyWait() {
+  return backend_.waitKey();
+}
 
-bool Machine::isAltHeld() { return backend_.altHeld(); }
+bool Machine::isAltHeld() {
+  return backend_.altHeld();
+}
 
 std::string Machine::readLine() {
   std::string line;
@@ -70,9 +84,15 @@ std::string Machine::readLine() {
   }
 }
 
-void Machine::tone(double hertz, double seconds) { backend_.tone(hertz, seconds); }
-void Machine::bell() { backend_.bell(); }
-double Machine::elapsedSeconds() { return backend_.elapsedSeconds(); }
+void Machine::tone(double hertz, double seconds) {
+  backend_.tone(hertz, seconds);
+}
+void Machine::bell() {
+  backend_.bell();
+}
+double Machine::elapsedSeconds() {
+  return backend_.elapsedSeconds();
+}
 
 std::string Machine::timeOfDay() {
   const int s = backend_.secondsOfDay();

@@ -16,8 +16,22 @@ struct Cell {
 
 // The 16 standard text colours.
 enum TextColour : uint8_t {
-  kBlack, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kLightGrey,
-  kDarkGrey, kLightBlue, kLightGreen, kLightCyan, kLightRed, kLightMagenta, kYellow, kWhite
+  kBlack,
+  kBlue,
+  kGreen,
+  kCyan,
+  kRed,
+  kMagenta,
+  kBrown,
+  kLightGrey,
+  kDarkGrey,
+  kLightBlue,
+  kLightGreen,
+  kLightCyan,
+  kLightRed,
+  kLightMagenta,
+  kYellow,
+  kWhite
 };
 
 class TextScreen {
@@ -34,8 +48,7 @@ class TextScreen {
   void writeText(int col, int row, std::string_view text, uint8_t attr);
   void paintAttributes(int col, int row, int count, uint8_t attr);
   void drawFrameBox(int col, int row, int width, int height, uint8_t attr, int style, int shadow);
-  void clearWindow(int col, int row, int width, int height, uint8_t attr, int lines,
-                   int direction);
+  void clearWindow(int col, int row, int width, int height, uint8_t attr, int lines, int direction);
   void saveRect(int col, int row, int width, int height);
   void restoreRect(int col, int row, int width, int height);
   int savedDepth() const { return depth_; }
@@ -59,6 +72,8 @@ class TextScreen {
   void print(std::string_view text);  // at the cursor in the print colours, advancing it
 
   const std::array<Cell, kColumns * kRows>& cells() const { return cells_; }
+  // Grows with every change of a cell, so a back end can tell a busy program from an idle one.
+  uint64_t changeCount() const { return changes_; }
 
  private:
   static int indexOf(int col, int row) { return (row - 1) * kColumns + (col - 1); }
@@ -70,6 +85,7 @@ class TextScreen {
   std::vector<uint8_t> stack_;
   std::array<int, kStackEntries + 1> stackStart_{};
   int depth_ = 0;
+  uint64_t changes_ = 0;
   int cursorRow_ = 1;
   int cursorCol_ = 1;
   bool cursorVisible_ = false;

@@ -167,7 +167,9 @@ std::string HeadlessBackend::waitKey() {
 }
 
 std::string HeadlessBackend::idle() {
-  ++ticks_;
+  const uint64_t changes = display_ ? display_->changeCount() : 0;
+  ticks_ += changes != lastChangeCount_ ? kBusyPollTicks : kIdlePollTicks;
+  lastChangeCount_ = changes;
   if (ranOut_ && ticks_ - ranOutTick_ > kIdleAfterScript) endProgram();
   return {};
 }
@@ -241,6 +243,7 @@ bool HeadlessBackend::visible(const std::string& cp437Text) const {
 
 std::string HeadlessBackend::pathOf(const std::string& name) const {
   if (!name.empty() && name[0] == '/') return name;
+  if (outputDirectory_.empty()) return {};
   return outputDirectory_ + "/" + name;
 }
 
@@ -250,6 +253,7 @@ void HeadlessBackend::takeScreen(const Step& step) {
   snapshot.mode = display_->mode;
   snapshot.text = *display_->text;
   snapshot.graphics = *display_->graphics;
+  if (pathOf(step.text).empty()) return;  // kept in memory only
   std::ofstream out(pathOf(step.text), std::ios::binary | std::ios::trunc);
   out << screenText();
   out.close();
@@ -258,6 +262,7 @@ void HeadlessBackend::takeScreen(const Step& step) {
 
 void HeadlessBackend::takePng(const Step& step) {
   if (display_ == nullptr) return;
+  if (pathOf(step.text).empty()) return;
   const bool cursor = display_->mode == DisplayMode::Text && display_->text->cursorVisible();
   std::string error;
   if (!writePng(pathOf(step.text), renderDisplay(*display_, cursor), &error)) {

@@ -54,7 +54,9 @@ struct RecordedTone {
 
 class HeadlessBackend : public Backend {
  public:
-  static constexpr int kTicksPerSecond = 100;  // an idle poll lasts one tick
+  static constexpr int kTicksPerSecond = 1000;
+  static constexpr int kIdlePollTicks = 10;  // a poll with nothing new on the screen
+  static constexpr int kBusyPollTicks = 1;   // a poll right after the screen changed
   static constexpr int64_t kExpectTimeout = 60 * kTicksPerSecond;
   static constexpr int64_t kIdleAfterScript = 300 * kTicksPerSecond;
   static constexpr int64_t kAltHoldLimit = kTicksPerSecond / 2;
@@ -127,6 +129,7 @@ class HeadlessBackend : public Backend {
 
   std::string outputDirectory_;
   const Display* display_ = nullptr;
+  uint64_t lastChangeCount_ = 0;
   std::vector<ScriptAction> actions_;
   size_t nextAction_ = 0;
   std::deque<Step> steps_;
