@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fields/data_field.h"
+#include "images/raster_picture.h"
 #include "platform/machine.h"
 
 namespace pk {
@@ -28,10 +29,6 @@ constexpr const char* kDotPatterns[16][4] = {
     {"XXXX", ".XXX", "XXX.", "XX.X"}, {"XXXX", ".XXX", "XXX.", "XXXX"},
     {"XXXX", "XXXX", "XXX.", "XXXX"}, {"XXXX", "XXXX", "XXXX", "XXXX"},
 };
-
-bool escPressed(Machine& machine) {
-  return machine.readKeyNoWait() == std::string(1, kEsc);
-}
 
 // Cell (i, j) covers world x 4i - 3 .. 4i and world y 4j - 3 .. 4j, y upwards.
 void drawCell(GraphicsScreen& screen, int32_t i, int32_t j, int level) {
@@ -95,7 +92,7 @@ void drawHardcopyImage(Machine& machine, int16_t rasterFile, int32_t& n) {
       reportFieldError(machine, readFieldSingle2D(machine, rasterFile, size, i, j, v),
                        kReadRasterSite);
       drawCell(screen, i, j, dotLevel(v));
-      if (escPressed(machine)) {
+      if (escapeWhileDrawing(machine)) {
         n = 0;
         return;
       }
@@ -125,7 +122,7 @@ void printScreenArea(Machine& machine, const HardcopyVariant& variant, int16_t x
   sendPrinterBytes(printer, std::string{kEsc, '3', 24}, error);
   for (int bandTop = y1; bandTop <= y2 && error == 0; bandTop += variant.rowsPerBand) {
     sendPrinterBytes(printer, bandLine(screen, variant, x1, x2, y2, bandTop, marginColumns), error);
-    if (escPressed(machine)) break;
+    if (escapeWhileDrawing(machine)) break;
   }
   sendPrinterBytes(printer, std::string{kEsc, '2', '\r', '\n'}, error);
   printer.closeRawChannel();

@@ -86,6 +86,10 @@ void reportPrinterNotReady(Machine& machine) {
 bool printRunReport(Machine& machine, ProgramState& state, PrintSize size) {
   // The stored run's parameters stay in the printout's own copy.
   const RunParameters run = readRunParameters(machine, state.run.parametFile, kFirstParameterSite);
+  if (!run.fitsStoredRun(machine.fileSystem().fileSize(dataFieldPath(state, "paramet.dat")))) {
+    reportDamagedDataDirectory(machine);
+    return true;
+  }
   machine.graphics().clear();
   TextPrintout out(machine.printer());
   printHeading(out);
