@@ -201,8 +201,12 @@ TEST_F(PrintMenu, EscWhileThePictureIsDrawnPrintsOnlyTheHeading) {
   for (int y = 40; y <= 444; ++y) {
     for (int x = 100; x <= 504; ++x) lit += session->machine.graphics().pixel(x, y) != 0;
   }
+  int whole = 0;
+  for (int32_t i = 1; i <= kSize; ++i) {
+    for (int32_t j = 1; j <= kSize; ++j) whole += dotLevel(rasterValue(i, j));
+  }
   EXPECT_GT(lit, 0);
-  EXPECT_LT(lit, 1000);
+  EXPECT_LT(lit, whole / 10);  // the picture stopped early
 }
 
 TEST_F(PrintMenu, DamagedParametDatIsReportedAndNothingPrinted) {
