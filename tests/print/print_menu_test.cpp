@@ -4,8 +4,10 @@
 #include "print/print_menu.h"
 
 #include <png.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -192,6 +194,33 @@ TEST_F(PrintMenu, PrinterRefusingTheTextDropsTheRestAndSaysSoInTextMode) {
   // Nothing of the picture was drawn after the heading failed.
   const auto& pixels = session->machine.graphics().pixels();
   EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0), static_cast<long>(pixels.size()));
+}
+
+// In a child process whose files may not grow beyond `limit` bytes, so that the printer
+// stops taking bytes part way through the picture: 0 when the printout ended with the
+// message in text mode.
+int printWithFileLimit(const std::string& directory, long limit) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit fileSize{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+  setrlimit(RLIMIT_FSIZE, &fileSize);
+  ReplayOptions options;
+  options.directory = directory;
+  const auto session = runScript(printMenuScript('k') + "expect Drucker nicht bereit !\n", options,
+                                 [](Machine& m, ProgramState& s) { printIntensityImage(m, s, 1); });
+  const bool reported = session->result.status == 0 && !session->machine.inGraphicsMode() &&
+                        session->backend.bells().size() == 1;
+  return reported ? 0 : 3;
+}
+
+TEST_F(PrintMenu, PrinterStoppingInThePictureDropsTheParameterLinesAndSaysSo) {
+  const long takes = static_cast<long>(heading().size()) + 5 + 3 * (5 + 3 * 525 + 2);
+  EXPECT_EXIT(std::_Exit(printWithFileLimit(dir.path(), takes)), ::testing::ExitedWithCode(0), "");
+  const std::string printout = printed();
+  ASSERT_EQ(static_cast<long>(printout.size()), takes);
+  EXPECT_EQ(printout.substr(0, heading().size()), heading());
+  const test::AreaStream area = test::parseAreaStream(printout.substr(heading().size()));
+  EXPECT_EQ(area.bands.size(), 3u);
+  EXPECT_FALSE(area.closed);
 }
 
 TEST_F(PrintMenu, EscWhileThePictureIsDrawnPrintsOnlyTheHeading) {
