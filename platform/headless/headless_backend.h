@@ -67,7 +67,10 @@ class HeadlessBackend : public Backend {
 
   void load(std::vector<ScriptAction> actions);
 
-  void attach(const Display& display) override { display_ = &display; }
+  void attach(const Display& display) override {
+    display_ = &display;
+    lastChangeCount_ = display.changeCount();
+  }
   std::string pollKey() override;
   std::string waitKey() override;
   bool altHeld() override;
