@@ -92,9 +92,13 @@ void redrawMainScreen(Machine& machine, const std::string& dataSetName) {
   const std::string desktop(TextScreen::kColumns * TextScreen::kRows, '\xB2');  // "▓"
   text.writeText(1, 1, desktop, kDesktopAttr);
   text.writeText(1, 1, kTitleRow, kTitleAttr);
-  text.writeText(kNameColumn, 1, std::string(11, ' '), kTitleAttr);
+  showDataSetName(machine, dataSetName);
+}
+
+void showDataSetName(Machine& machine, const std::string& dataSetName) {
+  machine.text().writeText(kNameColumn, 1, std::string(11, ' '), kTitleAttr);
   // A long name runs on into row 2, where the menu bar covers it.
-  text.writeText(kNameColumn, 1, dataSetName, kTitleAttr);
+  machine.text().writeText(kNameColumn, 1, cp437(dataSetName), kTitleAttr);
 }
 
 void startUp(Machine& machine, ProgramState& state) {

@@ -1,5 +1,7 @@
 #pragma once
 // The program: start-up, the main menu loop and the orderly exit.
+#include <string>
+
 namespace pk {
 
 class Machine;
@@ -11,13 +13,10 @@ void runProgram(Machine& machine, ProgramState& state);
 void startUp(Machine& machine, ProgramState& state);
 void exitProgram(Machine& machine, ProgramState& state);
 
-}  // namespace pk
-
-#include <string>
-
-namespace pk {
-
 // The main screen background: the desktop pattern, the title row and the data set name.
 void redrawMainScreen(Machine& machine, const std::string& dataSetName);
+// The data set name in its field of the title row (column 68). A name taken from a file
+// name is file-system text and is shown in code page 437.
+void showDataSetName(Machine& machine, const std::string& dataSetName);
 
 }  // namespace pk

@@ -1,5 +1,6 @@
 // Bearbeiten > Optikdaten neu, second step: the user types a whole optical system question
 // by question; the nine system surfaces are appended.
+#include "app/program.h"
 #include "app/program_state.h"
 #include "optics/optics_operations.h"
 #include "optics/surface_questions.h"
@@ -11,15 +12,6 @@
 namespace pk {
 
 namespace {
-
-constexpr uint8_t kTitleAttr = 0x4F;
-constexpr int kNameColumn = 68;
-
-// The data set name field of the title row.
-void showNameInTitleRow(Machine& machine, const std::string& name) {
-  machine.text().writeText(kNameColumn, 1, std::string(11, ' '), kTitleAttr);
-  machine.text().writeText(kNameColumn, 1, name, kTitleAttr);
-}
 
 // The number of user surfaces, or 0 when the answer is empty (the dialog is abandoned).
 int16_t askSurfaceCount(Machine& machine) {
@@ -70,12 +62,12 @@ void enterDataSet(Machine& machine, ProgramState& state) {
   const int16_t k = askSurfaceCount(machine);
   if (k == 0) {
     optics.dataSetName = "keiner";
-    showNameInTitleRow(machine, optics.dataSetName);
+    showDataSetName(machine, optics.dataSetName);
     optics.surfaceCount = 0;
     return;
   }
   optics.dataSetName = askName(machine);
-  showNameInTitleRow(machine, optics.dataSetName);
+  showDataSetName(machine, optics.dataSetName);
   optics.systemNumber = askSystemNumber(machine);
   optics.focusLastSurface = askFocusLastSurface(machine, k);
 
