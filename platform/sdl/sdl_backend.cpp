@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -26,20 +27,12 @@ constexpr double kBellHertz = 800;
 constexpr double kBellSeconds = 0.15;
 constexpr int kMaxPictures = 999;
 
-int largestScaleThatFits(SDL_Window* window) {
+// The largest whole multiple of the screen that fits the desktop of the first display.
+int largestScaleThatFits() {
   SDL_Rect usable{};
-  const int display = SDL_GetWindowDisplayIndex(window);
-  if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
   const int scale = std::min(usable.w / kFrameWidth, (usable.h - kDecorationHeight) / kFrameHeight);
   return std::max(scale, 1);
-}
-
-bool sameCells(const std::array<Cell, TextScreen::kColumns * TextScreen::kRows>& a,
-               const std::array<Cell, TextScreen::kColumns * TextScreen::kRows>& b) {
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].ch != b[i].ch || a[i].attr != b[i].attr) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -52,6 +45,10 @@ SdlBackend::SdlBackend(const Options& options) {
   if (!options.renderDriver.empty()) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderDriver.c_str());
   }
+  // The picture is drawn by the processor anyway; SDL's own detour through an OpenGL
+  // texture for the window surface costs more than it saves (a software OpenGL often
+  // keeps a dozen threads busy for every blink of the cursor).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) refuse("cannot start the video driver");
@@ -65,14 +62,16 @@ SdlBackend::SdlBackend(const Options& options) {
 }
 
 void SdlBackend::openWindow(const Options& options) {
+  const int scale = options.scale > 0 ? options.scale : largestScaleThatFits();
   window_ = SDL_CreateWindow("polariskop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kFrameWidth, kFrameHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+                             kFrameWidth * scale, kFrameHeight * scale, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) refuse("cannot open a window");
-  const int scale = options.scale > 0 ? options.scale : largestScaleThatFits(window_);
-  SDL_SetWindowSize(window_, kFrameWidth * scale, kFrameHeight * scale);
   SDL_SetWindowMinimumSize(window_, kFrameWidth, kFrameHeight);
-  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  // Without a chosen render driver: SDL's software renderer straight into the window,
+  // else (a video driver without a window surface of its own) whatever SDL offers.
+  if (options.renderDriver.empty())
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) refuse("cannot draw into the window");
   // Both screens are shown in the same 640 x 480 frame, enlarged by the largest whole
   // factor the window allows, so every screen pixel stays a crisp square.
@@ -81,7 +80,6 @@ void SdlBackend::openWindow(const Options& options) {
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                                kFrameWidth, kFrameHeight);
   if (texture_ == nullptr) refuse("cannot create the screen picture");
-  SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
 }
 
@@ -222,7 +220,8 @@ bool SdlBackend::changedSinceShown(bool cursorOn) const {
   if (display_->mode == DisplayMode::Text) {
     const TextScreen& text = *display_->text;
     const bool cursorShows = text.cursorVisible() && cursorOn;
-    return !sameCells(shown_.cells, text.cells()) || shown_.cursorOn != cursorShows ||
+    return std::memcmp(shown_.cells.data(), text.cells().data(), sizeof shown_.cells) != 0 ||
+           shown_.cursorOn != cursorShows ||
            (cursorShows &&
             (shown_.cursorRow != text.cursorRow() || shown_.cursorCol != text.cursorCol()));
   }

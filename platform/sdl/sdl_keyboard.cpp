@@ -144,7 +144,7 @@ std::string keyForPress(const SDL_Keysym& keysym, bool alt) {
 }
 
 void SdlKeyboard::handle(const SDL_Event& event) {
-  if (event.type != SDL_TEXTINPUT) commitPendingRightAlt();
+  if (event.type != SDL_TEXTINPUT) commitPending();
   switch (event.type) {
     case SDL_KEYDOWN:
       keyDown(event.key);
@@ -165,7 +165,7 @@ void SdlKeyboard::handle(const SDL_Event& event) {
 }
 
 void SdlKeyboard::endOfEvents() {
-  commitPendingRightAlt();
+  commitPending();
 }
 
 std::string SdlKeyboard::takeKey() {
@@ -199,18 +199,23 @@ void SdlKeyboard::keyDown(const SDL_KeyboardEvent& key) {
   }
   const bool alt = altDown();
   const std::string pressed = keyForPress(key.keysym, alt);
+  const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
   // Alt, or Ctrl, with a key makes a combination: the text input SDL sends after it is no
-  // typed character. Nor is the text of a keypad key, which gave its character here.
-  dropNextText_ = alt || (key.keysym.mod & KMOD_CTRL) != 0 || isKeypad(key.keysym.scancode);
+  // typed character.
+  dropNextText_ = alt || ctrl;
   if (pressed.empty()) return;
   if (rightAltDown_ && !leftAltDown_ && (isLetter(key.keysym.sym) || isDigit(key.keysym.sym))) {
     // Right Alt is AltGr on many layouts: whether this is a combination or a character is
     // known only from the text input that may follow in the same moment.
-    pendingRightAlt_ = pressed;
-    pendingSym_ = key.keysym.sym;
-    return;
+    hold(Pending::RightAlt, pressed, key.keysym.sym);
+  } else if (!alt && !ctrl && isKeypad(key.keysym.scancode)) {
+    // A keypad key types the character the window system gives it (its NumLock state is
+    // the one that counts, and the decimal key follows the layout); without any, it is
+    // the key SDL's NumLock state names.
+    hold(Pending::Keypad, pressed, key.keysym.sym);
+  } else {
+    push(pressed);
   }
-  push(pressed);
 }
 
 void SdlKeyboard::keyUp(const SDL_KeyboardEvent& key) {
@@ -222,8 +227,8 @@ void SdlKeyboard::keyUp(const SDL_KeyboardEvent& key) {
 
 void SdlKeyboard::textInput(const char* utf8) {
   const std::string_view text(utf8);
-  if (!pendingRightAlt_.empty()) {
-    resolveRightAlt(text);
+  if (pending_ != Pending::None) {
+    resolvePending(text);
     return;
   }
   if (dropNextText_) {
@@ -236,27 +241,37 @@ void SdlKeyboard::textInput(const char* utf8) {
   }
 }
 
-// AltGr with a key that has a character of its own on this layout types that character
-// (when the screen can show it); otherwise the press was an Alt combination.
-void SdlKeyboard::resolveRightAlt(std::string_view text) {
+void SdlKeyboard::hold(Pending kind, const std::string& key, SDL_Keycode sym) {
+  pending_ = kind;
+  pendingKey_ = key;
+  pendingSym_ = sym;
+}
+
+// The text that came with a held key press: the character typed, or no character of its
+// own. AltGr types a character the layout gives the key (when the screen can show it);
+// otherwise the press was an Alt combination.
+void SdlKeyboard::resolvePending(std::string_view text) {
   size_t pos = 0;
   const char32_t ch = decodeUtf8(text, pos);
   const int code = pos == text.size() ? unicodeToCp437(ch) : -1;
-  const char32_t plain = static_cast<char32_t>(pendingSym_);
-  const bool ownCharacter = ch != plain && !(isLetter(pendingSym_) && ch == plain - 'a' + 'A');
-  if (ownCharacter && code >= 0x20) {
+  bool typed = code >= 0x20;
+  if (pending_ == Pending::RightAlt) {
+    const char32_t plain = static_cast<char32_t>(pendingSym_);
+    typed = typed && ch != plain && !(isLetter(pendingSym_) && ch == plain - 'a' + 'A');
+  }
+  if (typed) {
     push(character(code));
-    pendingRightAlt_.clear();
+    pending_ = Pending::None;
   } else {
-    commitPendingRightAlt();
+    commitPending();
   }
   dropNextText_ = false;
 }
 
-void SdlKeyboard::commitPendingRightAlt() {
-  if (pendingRightAlt_.empty()) return;
-  push(pendingRightAlt_);
-  pendingRightAlt_.clear();
+void SdlKeyboard::commitPending() {
+  if (pending_ == Pending::None) return;
+  push(pendingKey_);
+  pending_ = Pending::None;
 }
 
 void SdlKeyboard::focusGained(uint32_t timestamp) {

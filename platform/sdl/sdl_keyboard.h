@@ -32,8 +32,11 @@ class SdlKeyboard {
   void keyDown(const SDL_KeyboardEvent& key);
   void keyUp(const SDL_KeyboardEvent& key);
   void textInput(const char* utf8);
-  void resolveRightAlt(std::string_view text);
-  void commitPendingRightAlt();
+  // A key press whose meaning the text input following it in the same moment decides.
+  enum class Pending { None, RightAlt, Keypad };
+  void hold(Pending kind, const std::string& key, SDL_Keycode sym);
+  void resolvePending(std::string_view text);
+  void commitPending();
   void focusGained(uint32_t timestamp);
   void focusLost();
   void push(std::string key);
@@ -46,8 +49,9 @@ class SdlKeyboard {
   bool altFromOutside_ = false;  // the press began in another window: ignored until released
   bool focusJustGained_ = false;
   uint32_t focusGainedAt_ = 0;
-  bool dropNextText_ = false;    // the key press already gave its key; its text is not typed
-  std::string pendingRightAlt_;  // a Right Alt combination waiting for its text input
+  bool dropNextText_ = false;  // the key press was a combination; its text is not typed
+  Pending pending_ = Pending::None;
+  std::string pendingKey_;  // what the held press gives without a character of its own
   SDL_Keycode pendingSym_ = SDLK_UNKNOWN;
 };
 

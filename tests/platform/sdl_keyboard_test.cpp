@@ -156,6 +156,18 @@ TEST(SdlKeyboard, PrintableKeyIsTypedOnceThroughItsText) {
   EXPECT_EQ(keys.take(), (KeyList{"q", "7"}));
 }
 
+TEST(SdlKeyboard, KeypadTypesTheCharacterTheWindowSystemGivesIt) {
+  Keys keys;
+  // SDL's NumLock state can differ from the window system's; the typed text decides.
+  keys.down(SDL_SCANCODE_KP_7, SDLK_KP_7).text("7").up(SDL_SCANCODE_KP_7, SDLK_KP_7);
+  // The decimal key of a German layout types a comma.
+  keys.down(SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NUM).text(",");
+  // No text: NumLock off in the window system too, a cursor key.
+  keys.down(SDL_SCANCODE_KP_2, SDLK_KP_2).up(SDL_SCANCODE_KP_2, SDLK_KP_2);
+  keys.down(SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS).text("+");
+  EXPECT_EQ(keys.take(), (KeyList{"7", ",", "\0P"s, "+"}));
+}
+
 TEST(SdlKeyboard, AltWithLettersAndDigitsGivesTheAltScanCodes) {
   const std::pair<char, char> cases[] = {{'a', 0x1E}, {'d', 0x20},
                                          {'m', 0x32}, {'q', 0x10},
