@@ -54,10 +54,9 @@ void showRingDone(Machine& machine, int k) {
                                cp437(" fertig berechnet"));
 }
 
-// Traces the ray of the run's current ray number and stores what it brings.
-void traceAndStore(Machine& machine, ProgramState& state, const TracePlan& plan, RayState ray,
-                   float weight, bool withPlate, ReturnPassReport& report, const RunHooks& hooks) {
-  const TraceResult result = traceRay(plan, ray, weight, withPlate, &report);
+// Stores what the trace of the current ray brought; an overlap ends the program here.
+void storeTraced(Machine& machine, ProgramState& state, const TraceResult& result,
+                 const RayState& ray, float weight, const RunHooks& hooks) {
   if (result.overlap.surface != 0) endWithOverlap(machine, result.overlap, hooks);
   if (result.plateReached) {
     reportFieldError(machine,
@@ -68,9 +67,17 @@ void traceAndStore(Machine& machine, ProgramState& state, const TracePlan& plan,
   storeRayResult(machine, state, ray, weight);
 }
 
+RayState startingRay(double phi, double rk) {
+  RayState ray;
+  ray.P1 = std::cos(phi) * rk;
+  ray.P2 = std::sin(phi) * rk;
+  return ray;
+}
+
 void traceGrid(Machine& machine, ProgramState& state, const RunHooks& hooks) {
   const BundleGrid& grid = state.grid;
   const TracePlan plan = loadTracePlan(state.optics, state.options.reflectingSurface);
+  RayBatch batch(plan);
   ScreenReturnPassReport report(machine);
   state.run.rayNumber = 0;
   for (int k = 1; k <= grid.ringCount; ++k) {
@@ -79,19 +86,34 @@ void traceGrid(Machine& machine, ProgramState& state, const RunHooks& hooks) {
     const double beta = kTwoPi / points;
     // Equal-area rings: a ray of ring k stands for 1 / points of such an area.
     const float weight = static_cast<float>(grid.pointsPerRing[1]) / points;
-    for (int j = 1; j <= points; ++j) {
-      const double phi = j * beta;
+    int j = 1;
+    for (; j + kRayBatch - 1 <= points; j += kRayBatch) {
+      for (int l = 0; l < kRayBatch; ++l) {
+        batch.rays[l] = startingRay((j + l) * beta, rk);
+        batch.weights[l] = weight;
+      }
+      batch.trace(true);
+      for (int l = 0; l < kRayBatch; ++l) {
+        state.run.rayNumber = state.run.rayNumber + 1;
+        const TraceResult result = batch.finish(l, &report);
+        storeTraced(machine, state, result, batch.rays[l], batch.weights[l], hooks);
+      }
+    }
+    for (; j <= points; ++j) {
       state.run.rayNumber = state.run.rayNumber + 1;
-      RayState ray;
-      ray.P1 = std::cos(phi) * rk;
-      ray.P2 = std::sin(phi) * rk;
-      traceAndStore(machine, state, plan, ray, weight, true, report, hooks);
+      RayState ray = startingRay(j * beta, rk);
+      float rayWeight = weight;
+      const TraceResult result = traceRay(plan, ray, rayWeight, true, &report);
+      storeTraced(machine, state, result, ray, rayWeight, hooks);
     }
     showRingDone(machine, k);
     if (hooks.progress) hooks.progress(state.run.rayNumber, grid.totalRays);
   }
   state.run.rayNumber = grid.totalRays;
-  traceAndStore(machine, state, plan, RayState{}, kCentralRayWeight, false, report, hooks);
+  RayState central;
+  float centralWeight = kCentralRayWeight;
+  const TraceResult result = traceRay(plan, central, centralWeight, false, &report);
+  storeTraced(machine, state, result, central, centralWeight, hooks);
   if (hooks.progress) hooks.progress(grid.totalRays, grid.totalRays);
 }
 

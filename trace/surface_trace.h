@@ -106,10 +106,31 @@ class ReturnPassReport {
 };
 
 // Traces one ray from its start to the receiver surface. A lost ray ends with weight 0
-// and is traced on with its unrefracted direction; an overlap stops the trace at once.
-// A ray whose landing point is not finite counts as lost.
+// and is traced on with its unrefracted direction; after an overlap nothing more is
+// reported. A ray whose landing point is not finite counts as lost.
 TraceResult traceRay(const TracePlan& plan, RayState& ray, float& weight, bool withPlate,
                      ReturnPassReport* report);
+
+// Rays traced side by side, each lane exactly as traceRay traces it alone: the batch only
+// lets the processor overlap the arithmetic of independent rays. The outcome of each lane,
+// with its return-pass losses, is taken afterwards in lane order.
+inline constexpr int kRayBatch = 4;
+
+class RayBatch {
+ public:
+  explicit RayBatch(const TracePlan& plan);
+  RayState rays[kRayBatch];
+  float weights[kRayBatch] = {};
+  void trace(bool withPlate);
+  // Lane l's result; its return-pass losses go to report first, in their order.
+  TraceResult finish(int lane, ReturnPassReport* report) const;
+
+ private:
+  const TracePlan& plan_;
+  TraceResult results_[kRayBatch];
+  std::vector<int16_t> losses_;  // per lane: the return-pass statuses that lost the ray
+  int lossCount_[kRayBatch] = {};
+};
 
 // A landing coordinate as the data fields hold it: the nearest 32-bit float, kept finite
 // (beyond the float range the largest float of that sign).

@@ -402,5 +402,63 @@ TEST(SurfaceTrace, FixedDataLosesNoRayForMirrorsSixToNineAndOverlapsForTen) {
   }
 }
 
+class LossList : public ReturnPassReport {
+ public:
+  void rayLost(int16_t status) override { statuses.push_back(status); }
+  std::vector<int16_t> statuses;
+};
+
+bool sameBits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A batch traces each lane exactly as the ray alone: the same bits, losses and overlaps.
+TEST(SurfaceTrace, BatchTracesEveryLaneExactlyAsASingleRay) {
+  OpticsDataSet optics = test::fixedOptics();
+  optics.dezentr[7][1] = 1.5 * kDegree;
+  optics.dezentr[7][2] = 70 * kDegree;
+  optics.dezentr[12][1] = 1 * kDegree;  // the Savart plate
+  optics.dezentr[12][2] = 20 * kDegree;
+  optics.fh[6] = 0.6;  // some rays are lost on the return pass
+  for (const int16_t m : {int16_t{9}, int16_t{10}}) {
+    const TracePlan plan = loadTracePlan(optics, m);
+    RayBatch batch(plan);
+    int lostRays = 0, overlaps = 0;
+    for (int start = 0; start < 400; start += kRayBatch) {
+      RayState single[kRayBatch];
+      for (int l = 0; l < kRayBatch; ++l) {
+        const double phi = (start + l) * 0.37, radius = 0.025 * (start + l);
+        single[l] = rayAt(std::cos(phi) * radius, std::sin(phi) * radius);
+        batch.rays[l] = single[l];
+        batch.weights[l] = 0.5f;
+      }
+      batch.trace(true);
+      for (int l = 0; l < kRayBatch; ++l) {
+        float weight = 0.5f;
+        LossList alone, inBatch;
+        const TraceResult expected = traceRay(plan, single[l], weight, true, &alone);
+        const TraceResult result = batch.finish(l, &inBatch);
+        EXPECT_EQ(inBatch.statuses, alone.statuses);
+        EXPECT_EQ(result.overlap.surface, expected.overlap.surface);
+        EXPECT_EQ(result.overlap.returnPass, expected.overlap.returnPass);
+        overlaps += expected.overlap.surface != 0;
+        if (expected.overlap.surface != 0) continue;  // the program ends there
+        lostRays += weight == 0;
+        EXPECT_TRUE(sameBits(result.delta, expected.delta)) << start + l;
+        EXPECT_EQ(batch.weights[l], weight) << start + l;
+        EXPECT_TRUE(sameBits(batch.rays[l].P1, single[l].P1)) << start + l;
+        EXPECT_TRUE(sameBits(batch.rays[l].P2, single[l].P2)) << start + l;
+        EXPECT_TRUE(sameBits(batch.rays[l].D3, single[l].D3)) << start + l;
+      }
+    }
+    if (m == 9) {
+      EXPECT_GT(lostRays, 10);
+      EXPECT_EQ(overlaps, 0);
+    } else {
+      EXPECT_GT(overlaps, 10);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pk
