@@ -123,6 +123,10 @@ TEST(Raster, ResizingTakesTheFarthestLandingLostRaysIncluded) {
        501,
        "Größe der umdimensionierten Empfängerfläche :  1002 * 1002 mm"},
       {{{0, 0, 1}, {0, 0, 0}}, 1, "Größe der umdimensionierten Empfängerfläche :  2 * 2 mm"},
+      // A stray ray beyond the 32-bit range: the half edge stays a 32-bit parameter.
+      {{{0, 0, 1}, {1e30f, 0, 0}, {0, 0, 0}},
+       2147483647,
+       "Größe der umdimensionierten Empfängerfläche :  4294967294 * 4294967294 mm"},
   };
   for (const Case& c : cases) {
     RasterRun run(c.landings, {8});

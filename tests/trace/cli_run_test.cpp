@@ -4,6 +4,7 @@
 
 #include "app/cli_commands.h"
 #include "app/key_script.h"
+#include "optics/optics_file.h"
 #include "platform/screen_render.h"
 #include "trace_test_support.h"
 
@@ -51,6 +52,31 @@ TEST(CliRun, WritesTheFilesAndPrintsTheSummaryAndTime) {
   EXPECT_NE(outcome.out.find("Anzahl der gerechneten Strahlen: 17 \n"), std::string::npos);
   EXPECT_NE(outcome.out.find("Raster der Ausgabematrix: 101 * 101 \n"), std::string::npos);
   EXPECT_NE(outcome.out.find("\nRechenzeit:  "), std::string::npos);
+}
+
+TEST(CliRun, OpticsDataFileGivesTheSameRunAsTheFixedData) {
+  test::TempDir dir;
+  {
+    test::QuietBackend backend;
+    Machine machine(backend, dir.path(), "");
+    int16_t file = 0;
+    writeOpticsFile(machine, dir.file("fest.opt"), test::fixedOptics(), file);
+    machine.files().closeAll();
+  }
+  const std::vector<std::string> grid = {"--radius", "3.5",      "--rings", "6",     "--outer",
+                                         "128",      "--mirror", "8",       "--dim", "r"};
+  Arguments fromFile = {"--opt", dir.file("fest.opt"), "--out", dir.file("file")};
+  Arguments fixed = {"--fixed", "--out", dir.file("fixed")};
+  fromFile.insert(fromFile.end(), grid.begin(), grid.end());
+  fixed.insert(fixed.end(), grid.begin(), grid.end());
+  ASSERT_EQ(runCli(fromFile).status, 0);
+  ASSERT_EQ(runCli(fixed).status, 0);
+  for (const char* name : kRunFiles) {
+    EXPECT_TRUE(test::fileBytes(dir.file("file/") + name) ==
+                test::fileBytes(dir.file("fixed/") + name))
+        << name;
+  }
+  EXPECT_EQ(test::fileElements<int32_t>(dir.file("file/paramet.dat"))[0], 4);
 }
 
 TEST(CliRun, BadArgumentsNameTheValueAndTouchNoFile) {
