@@ -187,8 +187,8 @@ void checkAgainstOptics(const RunRequest& request, const OpticsDataSet& optics) 
   const BundleGrid grid = makeBundleGrid(request.radius, request.rings, request.outer);
   if (!withinCapacity(grid)) {
     throw BadArgument("the grid of --rings " + std::to_string(request.rings) + " and --outer " +
-                      std::to_string(request.outer) + " has " + std::to_string(grid.totalRays) +
-                      " rays, more than the capacity of " + std::to_string(kRayCapacity));
+                      std::to_string(request.outer) + " gives " + std::to_string(grid.totalRays) +
+                      " rays; at most " + std::to_string(kRayCapacity) + " fit");
   }
   if (!isReflectingSurfaceAllowed(request.mirror, optics)) {
     throw BadArgument("--mirror " + std::to_string(request.mirror) + " is outside " +
@@ -197,17 +197,20 @@ void checkAgainstOptics(const RunRequest& request, const OpticsDataSet& optics) 
   }
 }
 
-void checkPaths(const RunRequest& request, const FileSystem& files) {
+// Makes both paths absolute (against the working directory) and checks them.
+void checkPaths(RunRequest& request, const FileSystem& files) {
   const std::string out = files.resolve(request.outDirectory);
   if (files.exists(out) && !files.isDirectory(out)) {
     throw BadArgument("--out '" + request.outDirectory + "' is not a directory");
   }
+  request.outDirectory = out;
   if (!request.pngFile.empty()) {
     const std::string png = files.resolve(request.pngFile);
     const std::string parent = std::filesystem::path(png).parent_path().string();
     if (files.isDirectory(png) || !files.isDirectory(parent)) {
       throw BadArgument("--png '" + request.pngFile + "' cannot be written");
     }
+    request.pngFile = png;
   }
 }
 
@@ -242,12 +245,12 @@ int cliRun(const Arguments& args) {
     std::cerr << "polariskop-cli run: " << bad.text() << '\n';
     return kBadArguments;
   }
-  const std::string out = machine.fileSystem().resolve(request.outDirectory);
+  const std::string& out = request.outDirectory;
   std::error_code error;
   std::filesystem::create_directories(out, error);
   if (error) {
-    std::cerr << "polariskop-cli run: cannot create --out '" << request.outDirectory
-              << "': " << error.message() << '\n';
+    std::cerr << "polariskop-cli run: cannot create --out '" << out << "': " << error.message()
+              << '\n';
     return kBadArguments;
   }
   state.grid = makeBundleGrid(request.radius, request.rings, request.outer);
@@ -287,8 +290,7 @@ int cliRun(const Arguments& args) {
   std::cout << cp437ToUtf8(computationTime) << '\n';
   if (!request.pngFile.empty()) {
     std::string why;
-    if (!writePng(machine.fileSystem().resolve(request.pngFile), renderGraphics(machine.graphics()),
-                  &why)) {
+    if (!writePng(request.pngFile, renderGraphics(machine.graphics()), &why)) {
       std::cerr << "polariskop-cli run: " << why << '\n';
       return kRunFailed;
     }

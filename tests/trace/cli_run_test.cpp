@@ -33,6 +33,19 @@ Arguments fixedRun(const std::string& out, const std::string& radius, const std:
           mirror,    "--output", output, "--dim",   dimensioning, "--out",   out};
 }
 
+RgbImage readPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  RgbImage picture;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+  image.format = PNG_FORMAT_RGB;
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) picture = {};
+  return picture;
+}
+
 const char* const kRunFiles[] = {"xkoord_.dat", "ykoord_.dat", "inull__.dat",
                                  "delta__.dat", "paramet.dat", "raster.dat"};
 
@@ -77,6 +90,19 @@ TEST(CliRun, OpticsDataFileGivesTheSameRunAsTheFixedData) {
         << name;
   }
   EXPECT_EQ(test::fileElements<int32_t>(dir.file("file/paramet.dat"))[0], 4);
+}
+
+TEST(CliRun, RelativePathsAreTakenFromTheWorkingDirectory) {
+  test::TempDir dir;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  Arguments args = fixedRun("data", "1", "1", "16", "9", "p", "e");
+  args.insert(args.end(), {"--png", "end.png"});
+  const CliOutcome outcome = runCli(args);
+  std::filesystem::current_path(before);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("data/paramet.dat")));
+  EXPECT_EQ(readPng(dir.file("end.png")).width, 640);
 }
 
 TEST(CliRun, BadArgumentsNameTheValueAndTouchNoFile) {
@@ -169,19 +195,6 @@ std::string interactiveScript(const std::vector<std::string>& answers) {
   // The intensity image checks the keyboard after every cell, a tick of virtual time each.
   return script + "expect ┌────────────┬\nkey esc\nwait 110\n" +
          "expect Bildschirm löscht nach <Enter>\nscreen end\nkey enter\n";
-}
-
-RgbImage readPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  RgbImage picture;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-  image.format = PNG_FORMAT_RGB;
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) picture = {};
-  return picture;
 }
 
 // The summary rows and the display area of two pictures of the end screen.
