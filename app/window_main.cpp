@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "app/program_state.h"
@@ -20,10 +21,31 @@ std::string environment(const char* name) {
   return value == nullptr ? "" : value;
 }
 
-// Without an explicitly chosen video driver a window needs an X or Wayland display.
-bool displayNamed() {
-  return !environment("SDL_VIDEODRIVER").empty() || !environment("DISPLAY").empty() ||
-         !environment("WAYLAND_DISPLAY").empty();
+// The video drivers to try: the one chosen in SDL_VIDEODRIVER, else those of the displays
+// named in the environment. SDL left to itself would fall back to drivers that show
+// nothing on a desktop (the console, an offscreen window) when the display is not usable.
+std::vector<std::string> videoDrivers() {
+  const std::string chosen = environment("SDL_VIDEODRIVER");
+  if (!chosen.empty()) return {chosen};
+  std::vector<std::string> drivers;
+  if (!environment("DISPLAY").empty()) drivers.push_back("x11");
+  if (!environment("WAYLAND_DISPLAY").empty()) drivers.push_back("wayland");
+  return drivers;
+}
+
+std::unique_ptr<pk::SdlBackend> openWindow(const std::vector<std::string>& drivers,
+                                           std::string& failure) {
+  pk::SdlBackend::Options options;
+  options.renderDriver = environment("SDL_RENDER_DRIVER");
+  for (const std::string& driver : drivers) {
+    options.videoDriver = driver;
+    try {
+      return std::make_unique<pk::SdlBackend>(options);
+    } catch (const pk::DisplayUnavailable& error) {
+      failure += (failure.empty() ? "" : "; ") + driver + ": " + error.what();
+    }
+  }
+  return nullptr;
 }
 
 std::string printerTarget(const std::string& startDirectory) {
@@ -38,19 +60,16 @@ int main(int argc, char**) {
     std::cerr << "polariskop: takes no arguments" << kNoWindowHint;
     return 2;
   }
-  if (!displayNamed()) {
+  const std::vector<std::string> drivers = videoDrivers();
+  if (drivers.empty()) {
     std::cerr << "polariskop: no display (DISPLAY is not set)" << kNoWindowHint;
     return 1;
   }
-  pk::SdlBackend::Options options;
-  options.videoDriver = environment("SDL_VIDEODRIVER");
-  options.renderDriver = environment("SDL_RENDER_DRIVER");
-  std::unique_ptr<pk::SdlBackend> backend;
-  try {
-    backend = std::make_unique<pk::SdlBackend>(options);
-  } catch (const pk::DisplayUnavailable& error) {
-    std::cerr << "polariskop: no display (DISPLAY=" << environment("DISPLAY") << ", "
-              << error.what() << ")" << kNoWindowHint;
+  std::string failure;
+  const std::unique_ptr<pk::SdlBackend> backend = openWindow(drivers, failure);
+  if (!backend) {
+    std::cerr << "polariskop: no display (DISPLAY=" << environment("DISPLAY") << ", " << failure
+              << ")" << kNoWindowHint;
     return 1;
   }
   std::error_code error;

@@ -17,7 +17,7 @@ constexpr int kFrameWidth = GraphicsScreen::kWidth;
 constexpr int kFrameHeight = GraphicsScreen::kHeight;
 constexpr double kFrameInterval = 1.0 / 60.0;
 constexpr double kCursorBlinkHalfPeriod = 0.25;
-// An idle poll gives the processor back for a few milliseconds (or until an event comes);
+// A waiting poll gives the processor back for a few milliseconds (or until an event comes);
 // a waiting read a little longer, still short against the cursor's blink.
 constexpr int kIdlePollMs = 3;
 constexpr int kWaitingReadMs = 10;
@@ -115,26 +115,39 @@ std::string SdlBackend::pollKey() {
 
 std::string SdlBackend::waitKey() {
   for (;;) {
+    askedSincePoll_ = true;
     std::string key = nextKey(kWaitingReadMs);
     if (!key.empty()) return key;
   }
 }
 
+// A poll between two questions for the Alt state or the time belongs to a loop that waits
+// (the menu, a timed message): without a key it gives the processor back for a moment. A
+// poll straight after a poll is one made while working (drawing a picture cell by cell,
+// watching for Escape) and returns at once, so that the work is not slowed down.
 std::string SdlBackend::nextKey(int waitMs) {
+  const bool waiting = askedSincePoll_;
+  askedSincePoll_ = false;
   pumpEvents();
   if (quitRequested_) throw ProgramExit{};
   presentIfDue();
   if (keyboard_.hasKey()) return keyboard_.takeKey();
-  SDL_WaitEventTimeout(nullptr, waitMs);
+  if (waiting) SDL_WaitEventTimeout(nullptr, waitMs);
   return "";
 }
 
 bool SdlBackend::altHeld() {
+  askedSincePoll_ = true;
   pumpEvents();
   return keyboard_.altHeld();
 }
 
 double SdlBackend::elapsedSeconds() {
+  askedSincePoll_ = true;
+  return clock();
+}
+
+double SdlBackend::clock() const {
   return static_cast<double>(SDL_GetPerformanceCounter() - counterStart_) / counterFrequency_;
 }
 
@@ -190,11 +203,11 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 bool SdlBackend::cursorBlinkOn() {
-  return static_cast<long long>(elapsedSeconds() / kCursorBlinkHalfPeriod) % 2 == 0;
+  return static_cast<long long>(clock() / kCursorBlinkHalfPeriod) % 2 == 0;
 }
 
 void SdlBackend::presentIfDue() {
-  if (elapsedSeconds() - lastPresent_ < kFrameInterval) return;
+  if (clock() - lastPresent_ < kFrameInterval) return;
   present();
 }
 
@@ -211,7 +224,7 @@ void SdlBackend::present() {
   SDL_RenderPresent(renderer_);
   remember(cursorOn);
   exposed_ = false;
-  lastPresent_ = elapsedSeconds();
+  lastPresent_ = clock();
 }
 
 bool SdlBackend::changedSinceShown(bool cursorOn) const {

@@ -78,6 +78,7 @@ class SdlBackend : public Backend {
   void pumpEvents();
   void handleEvent(const SDL_Event& event);
   void handleWindowEvent(const SDL_WindowEvent& event);
+  double clock() const;
   void presentIfDue();
   bool cursorBlinkOn();
   bool changedSinceShown(bool cursorOn) const;
@@ -94,6 +95,7 @@ class SdlBackend : public Backend {
   Shown shown_;
   bool exposed_ = true;  // the window needs its picture again whatever changed
   bool quitRequested_ = false;
+  bool askedSincePoll_ = true;  // Alt state or time asked for since the last key poll
   uint64_t counterStart_ = 0;
   double counterFrequency_ = 1;
   double lastPresent_ = -1;

@@ -13,7 +13,8 @@ struct Outcome {
 };
 
 Outcome runWindow(const std::string& environment, const std::string& arguments = "") {
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+  // A window that opens anyway would wait for keys: the time limit ends it.
+  const std::string command = "timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
                               environment + " " + POLARISKOP_WINDOW + " " + arguments + " 2>&1";
   Outcome outcome;
   FILE* pipe = popen(command.c_str(), "r");
