@@ -170,13 +170,15 @@ void SdlKeyboard::endOfEvents() {
 
 std::string SdlKeyboard::takeKey() {
   if (buffer_.empty()) return "";
-  std::string key = std::move(buffer_.front());
+  std::string key = std::move(buffer_.front().key);
   buffer_.pop_front();
   return key;
 }
 
+// A key still waiting that was pressed with Alt down keeps Alt down for the program until
+// it has read the key: it must see the combination before the release, never a tap.
 bool SdlKeyboard::altHeld() {
-  const bool held = altDown() || altLatched_;
+  const bool held = altDown() || altLatched_ || (!buffer_.empty() && buffer_.front().withAlt);
   altLatched_ = false;
   altSeenDown_ = held;
   return held;
@@ -245,6 +247,7 @@ void SdlKeyboard::hold(Pending kind, const std::string& key, SDL_Keycode sym) {
   pending_ = kind;
   pendingKey_ = key;
   pendingSym_ = sym;
+  pendingWithAlt_ = altDown();
 }
 
 // The text that came with a held key press: the character typed, or no character of its
@@ -260,7 +263,7 @@ void SdlKeyboard::resolvePending(std::string_view text) {
     typed = typed && ch != plain && !(isLetter(pendingSym_) && ch == plain - 'a' + 'A');
   }
   if (typed) {
-    push(character(code));
+    push(character(code), pendingWithAlt_);
     pending_ = Pending::None;
   } else {
     commitPending();
@@ -270,7 +273,7 @@ void SdlKeyboard::resolvePending(std::string_view text) {
 
 void SdlKeyboard::commitPending() {
   if (pending_ == Pending::None) return;
-  push(pendingKey_);
+  push(pendingKey_, pendingWithAlt_);
   pending_ = Pending::None;
 }
 
@@ -284,7 +287,7 @@ void SdlKeyboard::focusGained(uint32_t timestamp) {
 // release must not count as a tap, which would leave or cancel the menu. The PC code of
 // Alt+Tab tells the program a combination happened; an Alt it has not seen yet is dropped.
 void SdlKeyboard::focusLost() {
-  if (altSeenDown_) push(extended(kScanAltTab));
+  if (altSeenDown_) push(extended(kScanAltTab), true);
   leftAltDown_ = rightAltDown_ = false;
   altLatched_ = false;
   altSeenDown_ = false;
@@ -293,7 +296,11 @@ void SdlKeyboard::focusLost() {
 }
 
 void SdlKeyboard::push(std::string key) {
-  if (buffer_.size() < kBufferKeys) buffer_.push_back(std::move(key));
+  push(std::move(key), altDown());
+}
+
+void SdlKeyboard::push(std::string key, bool withAlt) {
+  if (buffer_.size() < kBufferKeys) buffer_.push_back(WaitingKey{std::move(key), withAlt});
 }
 
 }  // namespace pk

@@ -39,9 +39,14 @@ class SdlKeyboard {
   void commitPending();
   void focusGained(uint32_t timestamp);
   void focusLost();
-  void push(std::string key);
+  void push(std::string key);  // pressed now, with Alt as it is now
+  void push(std::string key, bool withAlt);
 
-  std::deque<std::string> buffer_;
+  struct WaitingKey {
+    std::string key;
+    bool withAlt;  // pressed while Alt was down
+  };
+  std::deque<WaitingKey> buffer_;
   bool leftAltDown_ = false;
   bool rightAltDown_ = false;
   bool altLatched_ = false;      // pressed since the last altHeld()
@@ -53,6 +58,7 @@ class SdlKeyboard {
   Pending pending_ = Pending::None;
   std::string pendingKey_;  // what the held press gives without a character of its own
   SDL_Keycode pendingSym_ = SDLK_UNKNOWN;
+  bool pendingWithAlt_ = false;
 };
 
 // The key string of one key press, or "" when the press gives no key of its own (printable

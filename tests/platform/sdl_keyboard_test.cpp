@@ -223,6 +223,25 @@ TEST(SdlKeyboard, AltStateFollowsTheKeyAndSeesAShortTapOnce) {
   EXPECT_TRUE(keys.take().empty());
 }
 
+TEST(SdlKeyboard, AltStaysDownUntilTheKeysPressedWithItAreRead) {
+  Keys keys;
+  keys.altDown().moment();
+  ASSERT_TRUE(keys.keyboard.altHeld());
+  // D and the release of Alt come in one moment: the program must read Alt+D first.
+  keys.letter('d', KMOD_LALT).altUp();
+  keys.keyboard.endOfEvents();
+  EXPECT_TRUE(keys.keyboard.altHeld());
+  EXPECT_EQ(keys.keyboard.takeKey(), "\0\x20"s);
+  EXPECT_FALSE(keys.keyboard.altHeld());
+  // A key typed after the release comes after the release: the tap is seen first.
+  keys.altDown().moment();
+  ASSERT_TRUE(keys.keyboard.altHeld());
+  keys.altUp().letter('x');
+  keys.keyboard.endOfEvents();
+  EXPECT_FALSE(keys.keyboard.altHeld());
+  EXPECT_EQ(keys.take(), KeyList{"x"});
+}
+
 TEST(SdlKeyboard, FocusLossCancelsAPendingTap) {
   Keys keys;
   // SDL releases the keys first, then reports the lost focus.
@@ -236,6 +255,8 @@ TEST(SdlKeyboard, FocusLossAfterAltWasSeenDownIsACombinationNotATap) {
   keys.altDown().moment();
   ASSERT_TRUE(keys.keyboard.altHeld());
   keys.altUp().focus(SDL_WINDOWEVENT_FOCUS_LOST);
+  keys.keyboard.endOfEvents();
+  EXPECT_TRUE(keys.keyboard.altHeld());        // until the combination has been read
   EXPECT_EQ(keys.take(), KeyList{"\0\xA5"s});  // the PC's Alt+Tab
   EXPECT_FALSE(keys.keyboard.altHeld());
 }
