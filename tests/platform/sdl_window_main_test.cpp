@@ -13,9 +13,12 @@ struct Outcome {
 };
 
 Outcome runWindow(const std::string& environment, const std::string& arguments = "") {
-  // A window that opens anyway would wait for keys: the time limit ends it.
-  const std::string command = "timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                              environment + " " + POLARISKOP_WINDOW + " " + arguments + " 2>&1";
+  // A window that opens anyway would wait for keys: the time limit ends it. The D-Bus
+  // library SDL starts keeps memory to the end, which a leak checker would report.
+  const std::string command =
+      "timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+      "ASAN_OPTIONS=detect_leaks=0 " +
+      environment + " " + POLARISKOP_WINDOW + " " + arguments + " 2>&1";
   Outcome outcome;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return outcome;
