@@ -58,12 +58,8 @@ void showInfoScreen(Machine& machine) {
 }
 
 void createDirectory(Machine& machine, ProgramState& state) {
-  showMessageBox(machine,
-                 cp437("In welchem Verzeichnis soll ein neues Verzeichnis erstellt werden?"), 2.0f);
-  waitKeyOrTimeout(machine, 0.5f);
-  showMessageBox(machine,
-                 cp437("Bitte in das entsprechende Verzeichnis wechseln und <esc> drücken."), 3.0f);
-  selectFile(machine, "*.*");
+  walkToDirectory(
+      machine, cp437("In welchem Verzeichnis soll ein neues Verzeichnis erstellt werden?"), "*.*");
   FileSystem& files = machine.fileSystem();
   std::string path = files.currentDirectory();
   if (!path.empty() && path.back() == '/') path.pop_back();

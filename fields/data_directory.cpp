@@ -16,12 +16,8 @@ constexpr int kFourByteRecords = 4;  // raster.dat holds singles, paramet.dat lo
 }  // namespace
 
 void askForDataDirectory(Machine& machine, ProgramState& state) {
-  showMessageBox(machine, cp437("Aus welchem Verzeichnis sollen die Datenfelder gelesen werden?"),
-                 2);
-  waitKeyOrTimeout(machine, 0.5f);
-  showMessageBox(machine,
-                 cp437("Bitte in das entsprechende Verzeichnis wechseln und <esc> drücken."), 3);
-  selectFile(machine, "*.dat");
+  walkToDirectory(machine, cp437("Aus welchem Verzeichnis sollen die Datenfelder gelesen werden?"),
+                  "*.dat");
   takeCurrentDirectoryAsDataDirectory(machine, state);
 }
 

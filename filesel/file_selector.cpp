@@ -128,6 +128,14 @@ bool isNameFieldCharacter(char c) {
 
 }  // namespace
 
+void walkToDirectory(Machine& machine, std::string_view question, const std::string& pattern) {
+  showMessageBox(machine, question, 2.0f);
+  waitKeyOrTimeout(machine, 0.5f);
+  showMessageBox(machine,
+                 cp437("Bitte in das entsprechende Verzeichnis wechseln und <esc> drücken."), 3.0f);
+  selectFile(machine, pattern);
+}
+
 std::string selectFile(Machine& machine, const std::string& pattern) {
   machine.setTextMode();
   TextScreen& screen = machine.text();

@@ -4,6 +4,7 @@
 // dialog leaves behind, or the single character Escape.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "filesel/file_list.h"
 #include "platform/file_system.h"
@@ -16,6 +17,9 @@ std::string selectFile(Machine& machine, const std::string& pattern);
 std::string selectTargetFile(Machine& machine, const std::string& extensionPattern,
                              const std::string& listPattern);
 void viewFile(Machine& machine, const std::string& name);
+// Asks where to go (question for 2 s), tells the user to walk there and press Esc, and runs
+// the selector with the pattern; the directory it leaves current is the one meant.
+void walkToDirectory(Machine& machine, std::string_view question, const std::string& pattern);
 
 // The pieces of the dialogs.
 

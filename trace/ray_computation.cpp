@@ -13,13 +13,8 @@
 namespace pk {
 
 void prepareDataDirectory(Machine& machine, ProgramState& state) {
-  showMessageBox(machine, cp437("In welchem Verzeichnis sollen die Datenfelder angelegt werden?"),
-                 2.0f);
-  waitKeyOrTimeout(machine, 0.5f);
-  showMessageBox(machine,
-                 cp437("Bitte in das entsprechende Verzeichnis wechseln und <esc> drücken."), 3.0f);
-  // The user walks to the directory and leaves with Esc; the returned name is not used.
-  selectFile(machine, "*.dat");
+  walkToDirectory(machine, cp437("In welchem Verzeichnis sollen die Datenfelder angelegt werden?"),
+                  "*.dat");
   takeCurrentDirectoryAsDataDirectory(machine, state);
   openRunDirectory(machine, state);
 }
