@@ -22,9 +22,10 @@ constexpr uint8_t kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft 
                   kScanRight = 0x4D, kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51,
                   kScanIns = 0x52, kScanDel = 0x53;
 
-// A press of Alt in the same moment as the window gains focus is a key held down in another
-// window (the window system reports such keys again on entering).
-constexpr uint32_t kFocusEchoMs = 20;
+// Key events that the window system sends along with a change of focus carry (nearly) the
+// time of that change: on entering, the keys already held down in another window; on
+// leaving, the release of every key.
+constexpr uint32_t kSameMomentMs = 20;
 
 std::string extended(uint8_t scan) {
   return std::string{'\0', static_cast<char>(scan)};
@@ -157,7 +158,7 @@ void SdlKeyboard::handle(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusGained(event.window.timestamp);
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focusLost();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focusLost(event.window.timestamp);
       break;
     default:
       break;
@@ -185,7 +186,7 @@ bool SdlKeyboard::altHeld() {
 }
 
 void SdlKeyboard::keyDown(const SDL_KeyboardEvent& key) {
-  const bool echoOfFocus = focusJustGained_ && key.timestamp - focusGainedAt_ <= kFocusEchoMs;
+  const bool echoOfFocus = focusJustGained_ && key.timestamp - focusGainedAt_ <= kSameMomentMs;
   focusJustGained_ = false;
   dropNextText_ = false;
   if (isAltKey(key.keysym.sym)) {
@@ -225,6 +226,7 @@ void SdlKeyboard::keyUp(const SDL_KeyboardEvent& key) {
   if (!isAltKey(key.keysym.sym)) return;
   (key.keysym.sym == SDLK_LALT ? leftAltDown_ : rightAltDown_) = false;
   if (!altDown()) altFromOutside_ = false;
+  altReleasedAt_ = key.timestamp;
 }
 
 void SdlKeyboard::textInput(const char* utf8) {
@@ -283,11 +285,13 @@ void SdlKeyboard::focusGained(uint32_t timestamp) {
 }
 
 // SDL releases every key just before the window loses focus. An Alt the program has seen
-// down was then part of a combination with the window system (switching windows): its
-// release must not count as a tap, which would leave or cancel the menu. The PC code of
-// Alt+Tab tells the program a combination happened; an Alt it has not seen yet is dropped.
-void SdlKeyboard::focusLost() {
-  if (altSeenDown_) push(extended(kScanAltTab), true);
+// down and that is released only now was part of a combination with the window system
+// (switching windows): its release must not count as a tap, which would leave or cancel
+// the menu. The PC code of Alt+Tab tells the program a combination happened; an Alt it
+// has not seen yet is dropped.
+void SdlKeyboard::focusLost(uint32_t timestamp) {
+  const bool releasedWithFocus = altDown() || timestamp - altReleasedAt_ <= kSameMomentMs;
+  if (altSeenDown_ && releasedWithFocus) push(extended(kScanAltTab), true);
   leftAltDown_ = rightAltDown_ = false;
   altLatched_ = false;
   altSeenDown_ = false;

@@ -38,7 +38,7 @@ class SdlKeyboard {
   void resolvePending(std::string_view text);
   void commitPending();
   void focusGained(uint32_t timestamp);
-  void focusLost();
+  void focusLost(uint32_t timestamp);
   void push(std::string key);  // pressed now, with Alt as it is now
   void push(std::string key, bool withAlt);
 
@@ -54,6 +54,7 @@ class SdlKeyboard {
   bool altFromOutside_ = false;  // the press began in another window: ignored until released
   bool focusJustGained_ = false;
   uint32_t focusGainedAt_ = 0;
+  uint32_t altReleasedAt_ = 0;
   bool dropNextText_ = false;  // the key press was a combination; its text is not typed
   Pending pending_ = Pending::None;
   std::string pendingKey_;  // what the held press gives without a character of its own

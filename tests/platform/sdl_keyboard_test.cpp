@@ -261,6 +261,16 @@ TEST(SdlKeyboard, FocusLossAfterAltWasSeenDownIsACombinationNotATap) {
   EXPECT_FALSE(keys.keyboard.altHeld());
 }
 
+TEST(SdlKeyboard, FocusLossLongAfterAltWasReleasedIsNoCombination) {
+  Keys keys;
+  keys.altDown().moment();
+  ASSERT_TRUE(keys.keyboard.altHeld());
+  keys.altUp().moment();  // the program, busy elsewhere, does not ask again
+  keys.later(2000);
+  keys.focus(SDL_WINDOWEVENT_FOCUS_LOST);
+  EXPECT_TRUE(keys.take().empty());
+}
+
 TEST(SdlKeyboard, AltHeldWhileEnteringTheWindowIsIgnoredUntilReleased) {
   Keys keys;
   keys.focus(SDL_WINDOWEVENT_FOCUS_GAINED).altDown().moment();
