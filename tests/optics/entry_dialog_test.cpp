@@ -86,16 +86,21 @@ TEST(EntryDialog, RejectedAnswersAreAskedAgainAndAcceptedOnesStored) {
 }
 
 TEST(EntryDialog, PromptsNameTheSurface) {
-  const std::string script = answers({"1", "A", "1", "1"}) + "screen sa\n" + answers({"5"}) +
-                             "screen radius\n" + answers({"u"}) + "screen tilt\n" + answers({"0"}) +
-                             "screen azimuth\n" + answers({"0"}) + "screen index\n" +
-                             answers({"1"}) + "screen diameter\n" + answers({"1"});
+  const std::string script =
+      "screen count\n" + answers({"1"}) + "screen name\n" + answers({"A"}) + "screen number\n" +
+      answers({"1"}) + "screen focus\n" + answers({"1"}) + "screen sa\n" + answers({"5"}) +
+      "screen radius\n" + answers({"u"}) + "screen tilt\n" + answers({"0"}) + "screen azimuth\n" +
+      answers({"0"}) + "screen index\n" + answers({"1"}) + "screen diameter\n" + answers({"1"});
   auto session = runScript(script, {}, resetAndEnter);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const struct {
     const char* snapshot;
     const char* prompt;
   } cases[] = {
+      {"count", "Anzahl der optischen Flächen (ohne Systemflächen, mit Fok.objektiv) :"},
+      {"name", "Name des Datensatzes (max. 11 Zeichen) :"},
+      {"number", "Systemnummer (max. 9 Zahlen) :"},
+      {"focus", "Nummer der letzen Fläche des Fokusierobjektives:"},
       {"sa", "Scheitelabstand vor der Fläche [mm] 1:"},
       {"radius", "Krümmungradius der Fläche (u für unendlich) [mm] 1:"},
       {"tilt", "Dezentrierung (Kippung) der Fläche 1 [grad], (max.5°):"},
@@ -105,7 +110,8 @@ TEST(EntryDialog, PromptsNameTheSurface) {
   };
   for (const auto& c : cases) {
     const std::string row = cp437ToUtf8(session->snapshots.at(c.snapshot).text.rowText(11));
-    EXPECT_NE(row.find(c.prompt), std::string::npos) << c.snapshot << ": " << row;
+    EXPECT_NE(row.find(std::string(" ") + c.prompt + " "), std::string::npos)
+        << c.snapshot << ": " << row;
   }
   EXPECT_EQ(session->state.optics.surfaceCount, 10);
   EXPECT_EQ(session->state.optics.savartSurface, 4);

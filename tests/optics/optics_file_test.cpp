@@ -146,6 +146,20 @@ TEST(OpticsFile, SavingTwiceGivesIdenticalFilesAndAShorterDataSetShortensTheFile
   EXPECT_EQ(fileBytes(path).size(), 554u);
 }
 
+TEST(OpticsFile, ATargetThatCannotBeCreatedEndsTheProgramWithItsSite) {
+  TempDir dir;
+  const std::string path = dir.file("fehlt/neu.opt");
+  const OpticsDataSet fixed = fixedData();
+  auto session = runScript(
+      "expect Bildschirm\nscreen fehler\nkey enter\nexpect-exit\n", {},
+      [&](Machine& m, ProgramState& s) { writeOpticsFile(m, path, fixed, s.run.optFileNumber); });
+  ASSERT_EQ(session->result.status, 0) << session->result.message;
+  EXPECT_TRUE(session->result.programEnded);
+  const TextScreen& shown = session->snapshots.at("fehler").text;
+  EXPECT_EQ(test::screenText(shown, 1, 2, 44), "Fehler bei virtueller Datenfeldoperation 73 ");
+  EXPECT_EQ(test::screenText(shown, 1, 3, 32), "falscher Pfad oder file readonly");
+}
+
 TEST(OpticsFile, WrittenAndReadBackBitForBit) {
   TempDir dir;
   for (const OpticsDataSet& original : {oneSurfaceDataSet(), fixedData()}) {

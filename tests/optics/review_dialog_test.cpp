@@ -52,6 +52,8 @@ TEST(ReviewDialog, ListsTheFixedDataAsTheUserSeesIt) {
   EXPECT_EQ(screenText(r, 26, 5, 28), "Krümmungsradien der Flächen:");
   EXPECT_EQ(screenText(r, 26, 10, 17), "r( 5 ) = -51.725 ");
   EXPECT_EQ(screenText(r, 26, 7, 16), "r( 2 ) =  27.235");
+  // The double nearest 80.79 is 80.790000000000006...: sixteen digits round it up.
+  EXPECT_EQ(screenText(r, 26, 6, 28), "r( 1 ) =  80.79000000000001 ");
   EXPECT_EQ(r.attrAt(35, 10), 0x3E);
 
   const TextScreen& dez = session->snapshots.at("dezentr").text;
@@ -138,17 +140,19 @@ TEST(ReviewDialog, ChangesReachSystemSurfacesAndSkipMissingOnes) {
 
 TEST(ReviewDialog, ChangePromptsNameTheSurface) {
   const std::string script =
-      "wait 1\nkey enter\n" + answers({"j", "4"}) + "screen sa\n" + answers({"1"}) + "key enter\n" +
-      answers({"j", "4"}) + "screen r\n" + answers({"1"}) + "key enter\n" + answers({"j", "4"}) +
-      "screen tilt\n" + answers({"1"}) + "screen azimuth\n" + answers({"1"}) + "key enter\n" +
-      answers({"j", "4"}) + "screen bz\n" + answers({"1"}) + "key enter\n" + answers({"j", "4"}) +
-      "screen fh\n" + answers({"1"});
+      "wait 1\nkey enter\nscreen change\n" + answers({"j"}) + "screen surface\n" + answers({"4"}) +
+      "screen sa\n" + answers({"1"}) + "key enter\n" + answers({"j", "4"}) + "screen r\n" +
+      answers({"1"}) + "key enter\n" + answers({"j", "4"}) + "screen tilt\n" + answers({"1"}) +
+      "screen azimuth\n" + answers({"1"}) + "key enter\n" + answers({"j", "4"}) + "screen bz\n" +
+      answers({"1"}) + "key enter\n" + answers({"j", "4"}) + "screen fh\n" + answers({"1"});
   auto session = runScript(script, {}, changeFixedData);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const struct {
     const char* snapshot;
     const char* prompt;
   } cases[] = {
+      {"change", "Änderung (J/N)"},
+      {"surface", "Änderung an/vor welcher Fläche (Nr.)"},
       {"sa", "Abstand vor der Fläche  4:"},
       {"r", "Krümmungradius der Fläche (u für unendlich) [mm] 4:"},
       {"tilt", "Dezentrierung (Kippung) der Fläche 4 [grad], (max.5°):"},
@@ -158,7 +162,8 @@ TEST(ReviewDialog, ChangePromptsNameTheSurface) {
   };
   for (const auto& c : cases) {
     const std::string row = cp437ToUtf8(session->snapshots.at(c.snapshot).text.rowText(11));
-    EXPECT_NE(row.find(c.prompt), std::string::npos) << c.snapshot << ": " << row;
+    EXPECT_NE(row.find(std::string(" ") + c.prompt + " "), std::string::npos)
+        << c.snapshot << ": " << row;
   }
 }
 

@@ -73,6 +73,24 @@ TEST(SavartPlateDialog, AcceptedValuesAreStoredInRadians) {
   }
 }
 
+TEST(SavartPlateDialog, AsksForTiltAndAzimuthOfThePlate) {
+  auto session =
+      runScript("wait 3\nscreen tilt\n" + answers({"1"}) + "screen azimuth\n" + answers({"2"}), {},
+                fixedDataThenPlate);
+  ASSERT_EQ(session->result.status, 0) << session->result.message;
+  const struct {
+    const char* snapshot;
+    const char* prompt;
+  } cases[] = {
+      {"tilt", " Dezentrierung (Kippung) der Savartplatte [grad], (max.5°): "},
+      {"azimuth", " Dezentrierung (Azimut) der Savartplatte [grad], 0° <= Dez. < 360° : "},
+  };
+  for (const auto& c : cases) {
+    const std::string row = cp437ToUtf8(session->snapshots.at(c.snapshot).text.rowText(11));
+    EXPECT_NE(row.find(c.prompt), std::string::npos) << c.snapshot << ": " << row;
+  }
+}
+
 TEST(SavartPlateDialog, ATypedValueClearsTheWholeOldValue) {
   auto session =
       runScript("wait 3\n" + answers({"1"}) + "screen tilt\n" + answers({"2"}) + "screen both\n",

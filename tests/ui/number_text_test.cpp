@@ -173,6 +173,8 @@ TEST(FormatNumber, DoubleFloats) {
       {120.0 * 120.0 / 2, " 7200 "},
       {0.0006328, " .0006328 "},
       {(1.54295 + 1.55202) / 2, " 1.547485 "},
+      {80.79, " 80.79000000000001 "},  // the nearest double is 80.790000000000006...
+      {-51.725, "-51.725 "},           // the nearest double is -51.725000000000001...
   };
   for (const auto& c : cases) EXPECT_EQ(formatNumber(c.value), c.text) << c.value;
 }
