@@ -41,10 +41,12 @@ bool isInside(const std::string& path, const std::string& dir) {
                          path[dir.size()] == '/');
 }
 
-// A name a file can have in a directory: no separator, no wildcard, no NUL, not a
-// directory's own or parent entry, not longer than the file system allows.
+// A name a file can have in a directory: no separator, no wildcard, no NUL, not longer
+// than the file system allows, and not hidden (a leading dot, which also rules out a
+// directory's own and parent entry): the selector never lists such a file, so what is
+// written under it could not be chosen again.
 bool isPossibleFileName(const std::string& name) {
-  if (name.empty() || name == "." || name == ".." || name.size() > NAME_MAX) return false;
+  if (name.empty() || name[0] == '.' || name.size() > NAME_MAX) return false;
   return name.find_first_of(std::string("/*?\0", 4)) == std::string::npos;
 }
 

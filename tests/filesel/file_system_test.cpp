@@ -53,6 +53,8 @@ TEST(FileSystem, ProbeTellsExistingFreeAndImpossibleNames) {
       {"", Probe::BadName},
       {".", Probe::BadName},
       {"..", Probe::BadName},
+      {".opt", Probe::BadName},
+      {".versteckt", Probe::BadName},
       {std::string("a\0b", 3), Probe::BadName},
       {std::string(255, 'n'), Probe::OtherFailure},
       {std::string(256, 'n'), Probe::BadName},

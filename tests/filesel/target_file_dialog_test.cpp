@@ -91,7 +91,7 @@ TEST_F(TargetFileDialog, OverwriteQuestion) {
 
 TEST_F(TargetFileDialog, BadNamesAreRefused) {
   tree.dir("home/work/box.opt");
-  for (const char* bad : {"a*b", "a?", "*.opt", "box", ".", ".."}) {
+  for (const char* bad : {"a*b", "a?", "*.opt", "box", ".", "..", ".opt"}) {
     auto session = name(std::string("type ") + bad +
                         "\nkey enter\nscreen refused\nkey esc\ntype gut\nkey enter\n");
     EXPECT_EQ(result, "gut.opt") << bad;
