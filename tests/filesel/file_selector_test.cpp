@@ -251,6 +251,71 @@ TEST_F(FileSelector, ThreeHundredFilesScrollAndEveryOneCanBeChosen) {
   EXPECT_EQ(rowOf(home, 24).substr(0, 3), "└");
 }
 
+TEST_F(FileSelector, ScrolledListFollowsTheHighlightWithEveryKey) {
+  char name[32];
+  for (int i = 1; i <= 130; ++i) {
+    std::snprintf(name, sizeof name, "home/work/f%03d.dat", i);
+    tree.file(name);
+  }
+  // 2 drives, "..", 130 files: 133 entries in 23 rows, 20 of them on screen; file i is
+  // entry i + 3. "down20" puts the highlight on the last grid row of column 1 (entry 23),
+  // so the window shows grid rows 4 to 23.
+  const std::string down20 = "key" + [] {
+    std::string keys;
+    for (int i = 0; i < 20; ++i) keys += " down";
+    return keys;
+  }() + "\n";
+  const struct {
+    std::string keys;
+    const char* highlighted;  // the entry's cell, and where it stands on screen
+    int col, row;
+    const char* topLeft;  // the cell at column 2, row 4: the window's first grid row
+    bool above, below;    // the arrows in column 80
+  } cases[] = {
+      {"key down down down down down down down down down down down down down down down down "
+       "down down\n",
+       "f018     dat", 2, 23, "-H-         ", true, true},
+      {down20, "f020     dat", 2, 23, "f001     dat", true, false},
+      {down20 + "key up up up up up up up up up up up up up up up up up up up\n", "f001     dat", 2,
+       4, "f001     dat", true, false},
+      {down20 + "key up up up up up up up up up up up up up up up up up up up up\n", "..          ",
+       2, 4, "..          ", true, true},
+      {down20 + "key down\n", "f021     dat", 15, 4, "-C-         ", false, true},
+      {down20 + "key right\n", "f043     dat", 15, 23, "f001     dat", true, false},
+      {down20 + "key right right right right right\n", "f130     dat", 67, 18, "f001     dat", true,
+       false},
+      {down20 + "key left\n", "-C-         ", 2, 4, "-C-         ", false, true},
+      {down20 + "key home\n", "-C-         ", 2, 4, "-C-         ", false, true},
+      {down20 + "key pgup\n", "-C-         ", 2, 4, "-C-         ", false, true},
+      {down20 + "key pgdn\n", "f130     dat", 67, 18, "f001     dat", true, false},
+      {"key end\n", "f130     dat", 67, 21, "-C-         ", false, true},
+      {down20 + "key end up up up up up up up up up up up up up up up\n", "f115     dat", 67, 4,
+       "..          ", true, true},
+  };
+  for (const auto& c : cases) {
+    const bool onFile = c.highlighted[0] == 'f';
+    auto session =
+        select(c.keys + "screen moved\n" + (onFile ? "key enter\n" : "key esc\n"), "*.dat");
+    const TextScreen& moved = shot(*session, "moved");
+    EXPECT_EQ(textAt(moved, c.col, c.row, 12), c.highlighted) << c.keys;
+    EXPECT_TRUE(paintedWith(moved, c.col, c.row, 12, 0x30)) << c.keys;
+    // Only the highlighted cell keeps the highlight when the window moves.
+    int highlightedCells = 0;
+    for (int row = 4; row <= 23; ++row) {
+      for (int col = 1; col <= 80; ++col) highlightedCells += moved.attrAt(col, row) == 0x30;
+    }
+    EXPECT_EQ(highlightedCells, 12) << c.keys;
+    EXPECT_EQ(textAt(moved, 2, 4, 12), c.topLeft) << c.keys;
+    EXPECT_EQ(textAt(moved, 80, 4, 1), c.above ? "↑" : " ") << c.keys;
+    EXPECT_EQ(textAt(moved, 80, 23, 1), c.below ? "↓" : " ") << c.keys;
+    EXPECT_EQ(rowOf(moved, 24), kBottom) << c.keys;
+    // Enter takes the file under the highlight.
+    if (onFile) {
+      EXPECT_EQ(result, std::string(c.highlighted, 4) + ".dat") << c.keys;
+    }
+  }
+}
+
 TEST_F(FileSelector, EscapeKeepsTheDirectoryNavigatedTo) {
   tree.dir("home/work/sub");
   auto session = select("key enter\nkey esc\n", "*.*", "home/work/sub");
