@@ -30,7 +30,8 @@ void setGreyLevelPalette(GraphicsScreen& graphics) {
 int greyLevel(float v) {
   if (!(v > 0)) return 0;
   if (v >= 1) return 15;
-  return static_cast<int>(std::nearbyint(15.0f * v));
+  // 15 v is exact in 64 bits: a product just above a half is not rounded down onto it.
+  return static_cast<int>(std::nearbyint(15.0 * v));
 }
 
 bool showStoredRunSummary(Machine& machine, const ProgramState& state, int32_t& n) {

@@ -21,8 +21,9 @@ constexpr int kUndrawn = -1;
 constexpr float kNearZero = 0.1f;
 constexpr double kPi = 3.14159265358979;
 constexpr double kTwoPi = 6.28318530717958;
-// From this magnitude on a 32-bit float has no fraction left, so its phase modulo 2 pi is
-// meaningless (and stepping by 2 pi would no longer move it).
+// From this magnitude on 32-bit floats lie 2 or more apart, so a phase modulo 2 pi is
+// meaningless; the reduction would take millions of steps, and beyond 2^27 a step of 2 pi
+// no longer moves the value at all.
 constexpr float kLargestReducible = 16777216.0f;
 
 constexpr std::array<std::array<uint8_t, 3>, 16> kPhasePalette = {{
@@ -191,8 +192,9 @@ int nearestModuloClass(float v) {
 
 int totalPhaseColour(float v) {
   if (!(std::fabs(v) > kNearZero)) return kUndrawn;
-  const float c = std::nearbyint(v / 4.0f - 0.5f) + 8.0f;
-  if (c > 14.0f || c < 1.0f) return 0;
+  // In 64 bits v / 4 - 0.5 is exact, so a v just inside a class bound stays in its class.
+  const double c = std::nearbyint(v / 4.0 - 0.5) + 8;
+  if (c > 14 || c < 1) return 0;
   return static_cast<int>(c);
 }
 

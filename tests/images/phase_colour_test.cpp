@@ -24,9 +24,14 @@ TEST(GreyLevel, FifteenStepsHalvesToEvenAndOutOfRangeClamped) {
                         {1.0f, 15},
                         {0.1f, 2},
                         {0.7f, 10},
-                        {0.3f, 4},
-                        {1 / 30.0f, 0},
-                        {0.9f, 14},
+                        // 15 v is rounded exactly, never onto a half: the float 0.3 lies
+                        // just above 0.3 (15 v above 4.5), the float 0.9 just below 0.9.
+                        {0.3f, 5},
+                        {0.9f, 13},
+                        {1 / 30.0f, 1},
+                        {0.166666672f, 3},
+                        {0.633333325f, 9},
+                        {std::nextafter(1 / 30.0f, 0.0f), 0},
                         {-0.2f, 0},
                         {-5.0f, 0},
                         {1.04f, 15},
@@ -49,6 +54,10 @@ TEST(TotalPhaseColour, ClassesOfWidthFourAroundZero) {
                         {4.0f, 8},
                         {4.1f, 9},
                         {-4.1f, 6},
+                        // Just inside a bound of width four: still the class inside it.
+                        {std::nextafter(-4.0f, 0.0f), 7},
+                        {std::nextafter(4.0f, 5.0f), 9},
+                        {std::nextafter(-8.0f, 0.0f), 6},
                         {27.9f, 14},
                         {28.5f, 0},
                         {-27.9f, 1},
