@@ -97,8 +97,10 @@ void redrawMainScreen(Machine& machine, const std::string& dataSetName) {
 
 void showDataSetName(Machine& machine, const std::string& dataSetName) {
   machine.text().writeText(kNameColumn, 1, std::string(11, ' '), kTitleAttr);
-  // A long name runs on into row 2, where the menu bar covers it.
-  machine.text().writeText(kNameColumn, 1, cp437(dataSetName), kTitleAttr);
+  // A long name runs on into row 2, where the menu bar covers it, and no further: a long
+  // file name must not paint over the desktop below the bar.
+  constexpr size_t kNameCells = TextScreen::kColumns - kNameColumn + 1 + TextScreen::kColumns;
+  machine.text().writeText(kNameColumn, 1, cp437(dataSetName).substr(0, kNameCells), kTitleAttr);
 }
 
 void startUp(Machine& machine, ProgramState& state) {

@@ -92,6 +92,14 @@ TEST_F(ProgramTest, LongDataSetNameShowsThirteenCharacters) {
       runScript("", options_, [](Machine& m, ProgramState&) { redrawMainScreen(m, "xy"); });
   EXPECT_EQ(shortName->machine.text().rowText(1).substr(56),
             "Datensatz: xy" + std::string(11, ' '));
+  // A file name far longer than the field stops at the end of row 2.
+  const std::string longName = std::string(13, 'a') + std::string(80, 'b') + "cdef.opt";
+  auto longFile =
+      runScript("", options_, [&](Machine& m, ProgramState&) { redrawMainScreen(m, longName); });
+  const TextScreen& l = longFile->machine.text();
+  EXPECT_EQ(l.rowText(2), std::string(80, 'b'));
+  EXPECT_EQ(l.rowText(3), std::string(80, '\xB2'));
+  EXPECT_EQ(l.attrAt(1, 3), 0x7F);
 }
 
 TEST_F(ProgramTest, AltTapTwiceOrEscapeEndsAtOnceWithoutClearing) {
