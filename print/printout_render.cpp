@@ -163,7 +163,9 @@ class Printer {
     }
   }
 
+  // As on the printer, a line feed also brings the print head back to column 0.
   void lineFeed() {
+    x_ = 0;
     y_ += spacing_;
     paper_.reachRow(paper_.px(kPageTopUnits + y_));
   }

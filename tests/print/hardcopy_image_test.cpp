@@ -1,5 +1,6 @@
 // The dither picture of the intensity raster: level rule, dot patterns, cell places, frame,
 // Esc and read errors.
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -24,6 +25,12 @@ TEST(DotLevel, SixteenTimesTheValueRoundedUpFromATenth) {
       {0.53f, 9}, {0.99f, 16}, {1.0f, 16},  {1.7f, 16},
   };
   for (const auto& [v, level] : cases) EXPECT_EQ(dotLevel(v), level) << v;
+  // g right at and just beside the bounds 0.1, 1 and 16.
+  const std::pair<float, int> bounds[] = {{0.00625f, 1},
+                                          {std::nextafter(0.00625f, 0.0f), 0},
+                                          {std::nextafter(0.0625f, 1.0f), 2},
+                                          {std::nextafter(1.0f, 2.0f), 16}};
+  for (const auto& [v, level] : bounds) EXPECT_EQ(dotLevel(v), level) << v;
 }
 
 int dotsOf(int level) {

@@ -80,23 +80,25 @@ TEST(PrintedPage, BitImageColumnsAndPinsLandOnTheirDots) {
   }
 }
 
-TEST(PrintedPage, LineFeedsFollowTheSpacingAndCarriageReturnGoesBackToColumnZero) {
+TEST(PrintedPage, LineFeedsFollowTheSpacingAndBothLineEndsGoBackToColumnZero) {
   const std::string dot = bitImage(39, column(0x800000));
-  const std::string stream = kEsc + "3" + char(24) + dot +  // 24/180 in from here on
-                             "\r\n" + dot + dot +           // the second image follows on
-                             kEsc + "2" + "\n" + dot +      // 1/6 in; LF keeps the column
-                             "\r" + dot +                   // CR: back to column 0
+  const std::string secondPin = bitImage(39, column(0x400000));
+  const std::string stream = kEsc + "3" + char(24) + dot +    // 24/180 in from here on
+                             "\r\n" + dot + dot +             // the second image follows on
+                             kEsc + "2" + "\n" + dot + dot +  // 1/6 in; LF alone: column 0
+                             "\r" + secondPin +               // CR: back to column 0
                              kEsc + "3" + char(7) + "\n" + dot + kEsc + "@" + "\n" + dot;
   const RgbImage page = renderPrintout(stream, 180);
   const auto at = [&](int x, int y) { return inked(page, kPageLeftUnits + x, kPageTopUnits + y); };
   EXPECT_TRUE(at(0, 0));
   EXPECT_TRUE(at(0, 24));
   EXPECT_TRUE(at(1, 24));
-  EXPECT_TRUE(at(2, 54));
   EXPECT_TRUE(at(0, 54));
-  EXPECT_TRUE(at(1, 61));
-  EXPECT_TRUE(at(2, 91));  // ESC "@" brings back 1/6 in
-  EXPECT_EQ(inkInRect(page, 0, 0, page.width, page.height), 7);
+  EXPECT_TRUE(at(1, 54));
+  EXPECT_TRUE(at(0, 55));
+  EXPECT_TRUE(at(0, 61));
+  EXPECT_TRUE(at(0, 91));  // ESC "@" brings back 1/6 in
+  EXPECT_EQ(inkInRect(page, 0, 0, page.width, page.height), 8);
 }
 
 TEST(PrintedPage, TextInTenthInchCellsBoldDarkerAndThickerUnderlinedBlanksToo) {
