@@ -16,6 +16,8 @@ double guardedAcos(double x) {
 
 double guardedAtan2(double y, double x) {
   if (x == 0 && y == 0) return 0;
+  // A negative zero y on the negative x axis is still the angle pi, not -pi.
+  if (y == 0 && x < 0) return std::atan2(0.0, x);
   return std::atan2(y, x);
 }
 

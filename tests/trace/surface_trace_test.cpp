@@ -38,6 +38,8 @@ TEST(SurfaceTrace, GuardedAnglesStayInsideTheirRange) {
   EXPECT_DOUBLE_EQ(guardedAcos(0.5), std::acos(0.5));
   EXPECT_EQ(guardedAtan2(0, 0), 0);
   EXPECT_DOUBLE_EQ(guardedAtan2(0, -1), std::atan2(0.0, -1.0));
+  EXPECT_EQ(guardedAtan2(-0.0, -1), std::atan2(0.0, -1.0));
+  EXPECT_EQ(guardedAtan2(-0.0, -1e-300), std::atan2(0.0, -1.0));
   EXPECT_DOUBLE_EQ(guardedAtan2(-1, 0), -std::acos(0.0));
 }
 
