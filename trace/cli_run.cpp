@@ -1,6 +1,8 @@
 // polariskop-cli run: one ray computation into a data directory, without dialogs. Every
 // argument is checked before anything is created; the run then writes exactly the files
 // the interactive run writes.
+#include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -89,8 +91,11 @@ std::optional<double> parseNumber(const std::string& text) {
 
 int16_t parseWholeNumber(const std::string& option, const std::string& text) {
   const std::optional<double> value = parseNumber(text);
-  if (!value || *value != std::nearbyint(*value) || *value < -32768 || *value > 32767) {
+  if (!value || *value != std::nearbyint(*value)) {
     throw BadArgument(option + " '" + text + "' is not a whole number");
+  }
+  if (*value < -32768 || *value > 32767) {
+    throw BadArgument(option + " " + text + " is out of range");
   }
   return static_cast<int16_t>(*value);
 }
@@ -139,10 +144,9 @@ RunRequest parseArguments(const Arguments& args) {
   }
   request.optFile = values["--opt"];
   const std::optional<double> radius = parseNumber(values["--radius"]);
-  if (!radius || std::fabs(*radius) > 1e30) {
-    throw BadArgument("--radius '" + values["--radius"] + "' is not a number");
-  }
-  request.radius = static_cast<float>(*radius);
+  if (!radius) throw BadArgument("--radius '" + values["--radius"] + "' is not a number");
+  // Beyond the float range a radius is out of range all the same.
+  request.radius = static_cast<float>(std::clamp(*radius, -double{FLT_MAX}, double{FLT_MAX}));
   request.radiusText = values["--radius"];
   request.rings = parseWholeNumber("--rings", values["--rings"]);
   if (request.rings < 1) throw BadArgument("--rings " + values["--rings"] + " is below 1");

@@ -117,6 +117,8 @@ TEST(CliRun, BadArgumentsNameTheValueAndTouchNoFile) {
       {with("0.05", "1", "16", "9"), "0.05"},
       {with("10.2", "1", "16", "9"), "10.2"},
       {with("abc", "1", "16", "9"), "abc"},
+      {with("1e31", "1", "16", "9"), "--radius 1e31 is outside"},
+      {with("1", "40000", "16", "9"), "--rings 40000 is out of range"},
       {with("1", "0", "16", "9"), "--rings 0"},
       {with("1", "2.5", "16", "9"), "2.5"},
       {with("1", "1", "100", "9"), "--outer 100"},
