@@ -224,6 +224,7 @@ void GraphicsScreen::newLine() {
   // Past the last row the whole screen moves up one text row.
   std::copy(pixels_.begin() + 16 * kWidth, pixels_.end(), pixels_.begin());
   std::fill(pixels_.end() - 16 * kWidth, pixels_.end(), 0);
+  ++changes_;
   for (int r = 0; r + 1 < kTextRows; ++r) textLayer_[r] = textLayer_[r + 1];
   textLayer_[kTextRows - 1].fill(' ');
 }

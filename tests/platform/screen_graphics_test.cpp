@@ -102,6 +102,33 @@ TEST(GraphicsScreenWorld, MapsToTheNearestPixelWithYUp) {
   EXPECT_EQ(countColour(v, 8), 0);
 }
 
+// The pictures of stored runs and the hardcopy use world windows of one pixel per unit:
+// world 0 .. k on a viewport k pixels wide, so that every integer world point is one pixel.
+TEST(GraphicsScreenWorld, ScaleOneWindowsHitExactlyTheirPixels) {
+  const struct {
+    int left, top, k;
+  } windows[] = {
+      {350, 200, 2 * 101},  // the intensity and phase pictures of a 101 x 101 raster
+      {350, 200, 2 * 3},
+      {100, 40, 4 * 101},  // the hardcopy picture
+  };
+  for (const auto& w : windows) {
+    GraphicsScreen g;
+    g.setViewport(w.left, w.top, w.left + w.k, w.top + w.k, 15);
+    g.setWorld(0, 0, w.k, w.k);
+    for (int wx = 0; wx <= w.k; ++wx) {
+      for (int wy = 0; wy <= w.k; ++wy) {
+        g.plot(wx, wy, 1 + (wx + wy) % 13);
+        ASSERT_EQ(g.pixel(w.left + wx, w.top + w.k - wy), 1 + (wx + wy) % 13)
+            << w.k << ": " << wx << "," << wy;
+      }
+    }
+    // Every pixel of the viewport was hit once; the frame outside it stays whole.
+    EXPECT_EQ(countColour(g, 0), 640 * 480 - (w.k + 3) * (w.k + 3)) << w.k;
+    EXPECT_EQ(countColour(g, 15), 4 * (w.k + 2)) << w.k;
+  }
+}
+
 TEST(GraphicsScreenLines, FromThePenWithBothEndsAndMovingThePen) {
   GraphicsScreen g;
   g.moveTo(10, 10);
@@ -164,6 +191,16 @@ TEST(GraphicsScreenText, PrintsCellsAndScrollsPastRow30) {
     for (int x = 0; x < 24; ++x) ASSERT_EQ(g.pixel(x, y), fresh.pixel(x, y)) << x << "," << y;
   for (int y = 464; y < 480; ++y)
     for (int x = 0; x < 640; ++x) ASSERT_EQ(g.pixel(x, y), 0);
+}
+
+TEST(GraphicsScreenText, ScrollingCountsAsAChangeOfTheScreen) {
+  GraphicsScreen g;
+  g.locate(30, 1);
+  g.printText("x");
+  const uint64_t before = g.changeCount();
+  g.printLine("");  // only the line end: the screen moves up
+  EXPECT_GT(g.changeCount(), before);
+  EXPECT_EQ(g.textRowString(29).substr(0, 1), "x");
 }
 
 TEST(GraphicsScreenText, LongTextWrapsAndEraseGoesBack) {
