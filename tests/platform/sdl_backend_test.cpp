@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -188,6 +189,28 @@ TEST_F(SdlBackendTest, LargerWindowKeepsWholePixelsCentred) {
       ASSERT_EQ(shown.rgb[s + 2], frame.rgb[f + 2]) << x << "," << y;
     }
   }
+}
+
+// A poll right after a poll belongs to work in progress (a picture drawn cell by cell that
+// watches for Esc) and returns at once; a poll after a question for the Alt state or the
+// time belongs to a waiting loop and gives the processor back for a moment.
+TEST_F(SdlBackendTest, OnlyWaitingPollsPause) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kPolls = 100;
+  const auto waitingStart = Clock::now();
+  for (int i = 0; i < kPolls; ++i) {
+    backend->altHeld();
+    ASSERT_EQ(backend->pollKey(), "");
+  }
+  const std::chrono::duration<double> waiting = Clock::now() - waitingStart;
+  const auto busyStart = Clock::now();
+  for (int i = 0; i < kPolls; ++i) {
+    text.writeText(1 + i % 80, 1, "x", 0x07);
+    ASSERT_EQ(backend->pollKey(), "");
+  }
+  const std::chrono::duration<double> busy = Clock::now() - busyStart;
+  EXPECT_GE(waiting.count(), kPolls * 0.002);
+  EXPECT_LT(busy.count(), waiting.count() / 4);
 }
 
 TEST_F(SdlBackendTest, ClockAndSoundWorkWithOrWithoutAnAudioDevice) {
