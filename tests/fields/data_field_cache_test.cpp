@@ -5,9 +5,11 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
+#include "app/key_script.h"
 #include "fields/data_field.h"
 #include "tests/fields/data_field_support.h"
 
@@ -133,6 +135,43 @@ TEST(CachedElementAccess, ThreeFieldsWrittenRayByRayAndReadBack) {
   float last = 0;
   std::memcpy(&last, &bytes[static_cast<size_t>(rays - 1) * 4], 4);
   EXPECT_EQ(last, -static_cast<float>(rays));
+}
+
+// A ray computation on the real program up to its last prompt, with all of its fields
+// still open (and small enough to sit wholly in their caches).
+std::string rayComputationUpToTheLastPrompt() {
+  return "alt+d\ntype f\nexpect o.k.\nwait 1\nalt+a\ntype s\n"
+         "expect Radius des Ausgangsbündels\ntype 5\nkey enter\n"
+         "expect Anzahl der Rasterungen des Radius'\ntype 60\nkey enter\n"
+         "expect nur Zweierpotenzen\ntype 256\nkey enter\n"
+         "expect Grafische Ausgabe der Rasterung\nkey enter\n"
+         "expect Nummer der reflektierenden Fläche\ntype 9\nkey enter\n"
+         "expect Ausgabe als Kreisringe\ntype i\nkey enter\n"
+         "expect Ausgabe auf max. Randstrahl\ntype r\nkey enter\n"
+         "expect In welchem Verzeichnis sollen die Datenfelder angelegt werden?\n"
+         "expect ┌────────────┬\nkey esc\n"
+         "expect Bildschirm löscht nach <Enter>\n";
+}
+
+// The program ends in the middle of the run (the window closes at its last prompt): the
+// files on disk are those of the same run left the ordinary way, with Enter.
+TEST(FieldsOnTheWayOut, ProgramEndedDuringARunLeavesTheBytesOfTheCompleteRun) {
+  testing::FieldDirectory complete, ended;
+  for (const auto* dir : {&complete, &ended}) {
+    const std::string script = rayComputationUpToTheLastPrompt() +
+                               (dir == &complete ? "key enter\nexpect Datensatz: Festdaten\n" : "");
+    auto session = runScript(script, {dir->root(), dir->path("drucker.prn")});
+    ASSERT_EQ(session->result.status, 0) << session->result.message;
+    // Ended at the prompt on the graphics screen, or back in the menu.
+    EXPECT_EQ(session->machine.inGraphicsMode(), dir == &ended);
+  }
+  for (const char* name :
+       {"xkoord_.dat", "ykoord_.dat", "inull__.dat", "delta__.dat", "paramet.dat", "raster.dat"}) {
+    const std::vector<uint8_t> bytes = fileBytes(complete.path(name));
+    EXPECT_GT(bytes.size(), 2u) << name;
+    EXPECT_NE(std::count(bytes.begin(), bytes.end(), 0), static_cast<long>(bytes.size())) << name;
+    EXPECT_TRUE(fileBytes(ended.path(name)) == bytes) << name;
+  }
 }
 
 TEST(DiskFull, DeviceThatIsAlwaysFull) {
