@@ -33,24 +33,32 @@ PrinterPort::~PrinterPort() {
   closeRawChannel();
 }
 
-int PrinterPort::openForAppend() const {
+// A pipe is opened without waiting, so that one nobody reads from is a printer that is not
+// ready instead of a program that hangs; the bytes are then written waiting as usual. A
+// device is opened as for printing, which lets its driver refuse an off-line printer.
+int PrinterPort::openTarget(int flags) const {
   if (target_.empty()) return -1;
-  return ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-}
-
-// A file that does not exist yet is ready when its directory takes new files. A pipe is
-// opened without waiting, so that one nobody reads from is a printer that is not ready;
-// a device is opened as for printing, which lets its driver refuse an off-line printer.
-bool PrinterPort::canBeOpened() const {
-  if (target_.empty()) return false;
   struct stat info {};
   const bool pipe = ::stat(target_.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
-  const int fd = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (pipe ? O_NONBLOCK : 0));
+  const int fd = ::open(target_.c_str(),
+                        O_WRONLY | O_APPEND | O_CLOEXEC | flags | (pipe ? O_NONBLOCK : 0), 0666);
+  if (fd >= 0 && pipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+int PrinterPort::openForAppend() const {
+  return openTarget(O_CREAT);
+}
+
+// A file that does not exist yet is ready when its directory takes new files.
+bool PrinterPort::canBeOpened() const {
+  const int fd = openTarget(0);
   if (fd >= 0) {
     ::close(fd);
     return true;
   }
-  return errno == ENOENT && ::access(parentDirectory(target_).c_str(), W_OK | X_OK) == 0;
+  return errno == ENOENT && !target_.empty() &&
+         ::access(parentDirectory(target_).c_str(), W_OK | X_OK) == 0;
 }
 
 uint8_t PrinterPort::readPrinterStatus() {

@@ -44,6 +44,7 @@ class PrinterPort {
   void resetFault() { failed_ = false; }
 
  private:
+  int openTarget(int flags) const;
   int openForAppend() const;
   bool canBeOpened() const;
   bool appendTo(int fd, std::string_view bytes);

@@ -1,7 +1,9 @@
 // The printer port: where the printout goes, the status byte, and the two channels.
 #include "platform/printer_port.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -101,6 +103,27 @@ TEST(PrinterChannels, RefusedWriteMakesThePrinterNotReadyUntilTheNextPrintout) {
   EXPECT_FALSE(port.writeRaw("band"));
   EXPECT_EQ(port.readPrinterStatus(), kIoErrorNotSelected);
   port.closeRawChannel();
+}
+
+// A spooler reading from a pipe: lines go through while it reads; once it has gone the
+// printer is not ready at once instead of the program waiting for a reader.
+int printThroughPipe(const std::string& spooler) {
+  alarm(10);  // a program that waits for a reader fails the test instead of hanging it
+  const int reader = ::open(spooler.c_str(), O_RDONLY | O_NONBLOCK);
+  PrinterPort port(spooler);
+  if (port.readPrinterStatus() != kReady || !port.printLine("Zeile")) return 3;
+  char got[16] = {};
+  if (::read(reader, got, sizeof got) != 7 || std::string(got, 7) != "Zeile\r\n") return 4;
+  ::close(reader);
+  if (port.printLine("danach")) return 5;
+  return port.readPrinterStatus() == kIoErrorNotSelected ? 0 : 6;
+}
+
+TEST(PrinterChannels, PipeWhoseReaderHasGoneIsNotReadyWithoutWaiting) {
+  ScratchDirectory dir;
+  const std::string spooler = dir.file("spooler");
+  ASSERT_EQ(mkfifo(spooler.c_str(), 0600), 0);
+  EXPECT_EXIT(std::_Exit(printThroughPipe(spooler)), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
