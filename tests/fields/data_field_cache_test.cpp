@@ -235,6 +235,30 @@ TEST_F(SmallFileSystem, WriteThatMeetsTheFullDiskGivesCode6) {
   EXPECT_EQ(last, 2.0f);
 }
 
+// A write-protected disk: its fields can be read; writes and creations are refused.
+TEST_F(SmallFileSystem, WriteProtectedDiskIsReadOnly) {
+  int16_t number = 0;
+  ASSERT_EQ(createDataField(fm_.machine, "f.dat", "single", 3, 1, number), 0);
+  ASSERT_EQ(writeFieldSingle(fm_.machine, number, 2, 2.5f), 0);
+  fm_.machine.files().closeAll();
+  ASSERT_EQ(::mount("tmpfs", fm_.dir.root().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"),
+            0);
+
+  const int16_t field = openDataField(fm_.machine, "f.dat", 4);
+  float v = 0;
+  EXPECT_EQ(readFieldSingle(fm_.machine, field, 2, v), 0);
+  EXPECT_EQ(v, 2.5f);
+  EXPECT_EQ(readFieldSingle(fm_.machine, field, 9, v), 0);  // behind the end
+  EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(writeFieldSingle(fm_.machine, field, 1, 1.0f), kFieldOtherError);
+  EXPECT_EQ(writeFieldSingle(fm_.machine, field, 9, 1.0f), kFieldOtherError);
+  EXPECT_EQ(createDataField(fm_.machine, "f.dat", "single", 3, 1, number), kFieldCannotCreate);
+  EXPECT_EQ(createDataField(fm_.machine, "g.dat", "single", 3, 1, number), kFieldCannotCreate);
+  fm_.machine.files().closeAll();
+  EXPECT_EQ(fileBytes(fm_.dir.path("f.dat")),
+            std::vector<uint8_t>({0, 0, 0, 0, 0, 0, 0x20, 0x40, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST_F(SmallFileSystem, WriteIntoAHoleOfAFullDiskGivesCode6) {
   const int16_t sparse = openDataField(fm_.machine, "sparse.dat", 4);
   ASSERT_EQ(writeFieldSingle(fm_.machine, sparse, 12000, 1.0f), 0);  // leaves a hole before it
