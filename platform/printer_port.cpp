@@ -1,6 +1,8 @@
 #include "platform/printer_port.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,36 @@ std::string parentDirectory(const std::string& path) {
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+// A pipe whose reader has gone answers a write with EPIPE and a SIGPIPE that would end the
+// program: the signal is held back while the port writes, and one it raised is taken away.
+class SigpipeHeldBack {
+ public:
+  SigpipeHeldBack() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    pendingBefore_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+  }
+  ~SigpipeHeldBack() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!pendingBefore_ && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec now{};
+      sigtimedwait(&pipe_, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+  SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+ private:
+  sigset_t pipe_{};
+  sigset_t previous_{};
+  bool pendingBefore_ = false;
+};
 
 }  // namespace
 
@@ -67,6 +99,7 @@ uint8_t PrinterPort::readPrinterStatus() {
 }
 
 bool PrinterPort::appendTo(int fd, std::string_view bytes) {
+  const SigpipeHeldBack heldBack;
   size_t sent = 0;
   while (sent < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);

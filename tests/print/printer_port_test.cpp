@@ -126,5 +126,23 @@ TEST(PrinterChannels, PipeWhoseReaderHasGoneIsNotReadyWithoutWaiting) {
   EXPECT_EXIT(std::_Exit(printThroughPipe(spooler)), ::testing::ExitedWithCode(0), "");
 }
 
+// The spooler leaves while the picture is sent: the write fails, the program goes on.
+int sendAfterTheReaderLeft(const std::string& spooler) {
+  const int reader = ::open(spooler.c_str(), O_RDONLY | O_NONBLOCK);
+  PrinterPort port(spooler);
+  if (!port.openRawChannel() || !port.writeRaw("band 1")) return 3;
+  ::close(reader);
+  if (port.writeRaw("band 2")) return 4;
+  port.closeRawChannel();
+  return port.readPrinterStatus() == kIoErrorNotSelected ? 0 : 5;
+}
+
+TEST(PrinterChannels, PipeWhoseReaderLeavesDuringTheTransferRefusesTheBytes) {
+  ScratchDirectory dir;
+  const std::string spooler = dir.file("spooler");
+  ASSERT_EQ(mkfifo(spooler.c_str(), 0600), 0);
+  EXPECT_EXIT(std::_Exit(sendAfterTheReaderLeft(spooler)), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace pk
