@@ -1,5 +1,6 @@
 // polariskop-cli: the system without a window, for automation, batch runs and pictures.
 #include <cstring>
+#include <exception>
 #include <iostream>
 
 #include "app/cli_commands.h"
@@ -29,11 +30,16 @@ int main(int argc, char** argv) {
   }
   const std::string command = argv[1];
   const pk::Arguments args(argv + 2, argv + argc);
-  if (command == "replay") return pk::cliReplay(args);
-  if (command == "run") return pk::cliRun(args);
-  if (command == "image") return pk::cliImage(args);
-  if (command == "printout") return pk::cliPrintout(args);
-  if (command == "glyphs") return pk::cliGlyphs(args);
+  try {
+    if (command == "replay") return pk::cliReplay(args);
+    if (command == "run") return pk::cliRun(args);
+    if (command == "image") return pk::cliImage(args);
+    if (command == "printout") return pk::cliPrintout(args);
+    if (command == "glyphs") return pk::cliGlyphs(args);
+  } catch (const std::exception& error) {
+    std::cerr << "polariskop-cli: " << error.what() << "\n";
+    return 1;
+  }
   std::cerr << "polariskop-cli: unknown command '" << command << "'\n" << kUsage;
   return 2;
 }

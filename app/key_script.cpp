@@ -260,6 +260,8 @@ std::unique_ptr<ScriptSession> runScript(const std::string& script, const Replay
     }
   } catch (const ProgramExit&) {
     // The program is over: by its own exit, or ended by the script's run-out or failure.
+    // Its files are written out as on every way out, so tests read what is on disk.
+    session->machine.files().closeAll();
   }
   HeadlessBackend& backend = session->backend;
   ReplayResult& result = session->result;

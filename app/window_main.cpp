@@ -1,5 +1,6 @@
 // polariskop: the interactive program in a window. It takes no arguments.
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -48,9 +49,14 @@ std::unique_ptr<pk::SdlBackend> openWindow(const std::vector<std::string>& drive
   return nullptr;
 }
 
-std::string printerTarget(const std::string& startDirectory) {
-  const std::string target = environment("POLARISKOP_PRINTER");
-  return target.empty() ? (std::filesystem::path(startDirectory) / "drucker.prn").string() : target;
+// Files are written out first: the program has ended, only its last screen is left.
+void showLastScreenUntilAKey(pk::Machine& machine, pk::SdlBackend& backend) {
+  machine.files().closeAll();
+  try {
+    backend.waitKey();
+  } catch (const pk::ProgramExit&) {
+    // the window was closed
+  }
 }
 
 }  // namespace
@@ -80,13 +86,17 @@ int main(int argc, char**) {
   }
   int status = 0;
   {
-    pk::Machine machine(*backend, startDirectory, printerTarget(startDirectory));
+    pk::Machine machine(*backend, startDirectory, pk::printerTargetFor(startDirectory));
     backend->setPictureDirectory([&machine] { return machine.fileSystem().currentDirectory(); });
     pk::ProgramState state;
     try {
       pk::runProgram(machine, state);
     } catch (const pk::ProgramExit& exit) {
       status = exit.status;
+      if (exit.lastScreenStays) showLastScreenUntilAKey(machine, *backend);
+    } catch (const std::exception& error) {
+      std::cerr << "polariskop: " << error.what() << "\n";
+      status = 1;
     }
     backend->setPictureDirectory({});
   }

@@ -230,7 +230,12 @@ void GraphicsScreen::newLine() {
 }
 
 void GraphicsScreen::eraseLastCharacter() {
-  if (textCol_ <= 1) return;
+  if (textCol_ <= 1) {
+    if (textRow_ <= 1) return;
+    // The line wrapped: its last character is at the end of the row above.
+    --textRow_;
+    textCol_ = kTextColumns + 1;
+  }
   --textCol_;
   drawGlyph(textRow_, textCol_, ' ');
 }

@@ -4,6 +4,9 @@ namespace pk {
 
 struct ProgramExit {
   int status = 0;
+  // The program ended with a message on the screen but without waiting for the user: a
+  // window keeps showing that last screen until a key, as the console did after the end.
+  bool lastScreenStays = false;
 };
 
 }  // namespace pk

@@ -35,7 +35,8 @@ class ScreenReturnPassReport : public ReturnPassReport {
     machine.graphics().printLine(line);
   }
   if (hooks.overlap) hooks.overlap(overlap);
-  throw ProgramExit{};
+  // After the return pass nobody is asked for Enter, so the lines must stay readable.
+  throw ProgramExit{0, overlap.returnPass};
 }
 
 void writeHeader(Machine& machine, const ProgramState& state) {

@@ -212,6 +212,10 @@ TEST(GraphicsScreenText, LongTextWrapsAndEraseGoesBack) {
   g.eraseLastCharacter();
   EXPECT_EQ(g.textRowString(6).substr(0, 1), " ");
   EXPECT_EQ(g.textColumn(), 1);
+  g.eraseLastCharacter();  // back across the wrap, onto the end of row 5
+  EXPECT_EQ(g.textRowString(5).substr(78), "x ");
+  EXPECT_EQ(g.textRow(), 5);
+  EXPECT_EQ(g.textColumn(), 80);
   g.locate(40, 0);  // held inside the text area
   EXPECT_EQ(g.textRow(), 30);
   EXPECT_EQ(g.textColumn(), 1);

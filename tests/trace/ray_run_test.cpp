@@ -120,6 +120,7 @@ struct OverlapOutcome {
   std::vector<std::string> rows;
   int bells = 0;
   bool ended = false;
+  bool lastScreenStays = false;
 };
 
 OverlapOutcome runIntoOverlap(test::QuietRun& run) {
@@ -129,8 +130,9 @@ OverlapOutcome runIntoOverlap(test::QuietRun& run) {
   hooks.overlap = [&](const SurfaceOverlap& overlap) { promptAfterOverlap(run.machine, overlap); };
   try {
     computeRays(run.machine, run.state, hooks);
-  } catch (const ProgramExit&) {
+  } catch (const ProgramExit& exit) {
     outcome.ended = true;
+    outcome.lastScreenStays = exit.lastScreenStays;
   }
   run.machine.files().closeAll();
   for (int row = 1; row <= 30; ++row) outcome.rows.push_back(graphicsRow(run.machine, row));
@@ -150,6 +152,7 @@ TEST(RayRun, OverlapInTheForwardPassEndsTheProgramAfterBellAndPrompt) {
   EXPECT_EQ(outcome.rows[7], "Programm nach Datencheck neu starten!");
   EXPECT_EQ(outcome.rows[8], "Bildschirm löscht nach <Enter>?");
   EXPECT_EQ(outcome.bells, 1);
+  EXPECT_FALSE(outcome.lastScreenStays);  // the user has read the lines already
   // What was written so far stays: the parameters are there, no ray is.
   EXPECT_EQ(fileElements<int32_t>(dir.file("paramet.dat"))[1], 1);
   EXPECT_EQ(fileElements<float>(dir.file("inull__.dat"))[0], 0);
@@ -170,6 +173,7 @@ TEST(RayRun, OverlapInTheReturnPassEndsTheProgramAtOnce) {
   EXPECT_EQ(*(at + 2), "Programm nach Datencheck neu starten!");
   EXPECT_EQ(*(at + 3), "");
   EXPECT_EQ(outcome.bells, 0);
+  EXPECT_TRUE(outcome.lastScreenStays);  // nobody was asked: the window keeps the lines
 }
 
 TEST(RayRun, OverlapLinesNameBothSurfaces) {
