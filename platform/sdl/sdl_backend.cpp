@@ -131,7 +131,7 @@ std::string SdlBackend::nextKey(int waitMs) {
   pumpEvents();
   if (quitRequested_) throw ProgramExit{};
   presentIfDue();
-  if (keyboard_.hasKey()) return keyboard_.takeKey();
+  if (std::string key = keyboard_.keyForPoll(); !key.empty()) return key;
   if (waiting) SDL_WaitEventTimeout(nullptr, waitMs);
   return "";
 }

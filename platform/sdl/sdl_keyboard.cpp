@@ -176,6 +176,16 @@ std::string SdlKeyboard::takeKey() {
   return key;
 }
 
+std::string SdlKeyboard::keyForPoll() {
+  if (buffer_.empty()) return "";
+  WaitingKey& next = buffer_.front();
+  if (next.withAlt && !altSeenDown_ && !next.keptForAlt) {
+    next.keptForAlt = true;
+    return "";
+  }
+  return takeKey();
+}
+
 // A key still waiting that was pressed with Alt down keeps Alt down for the program until
 // it has read the key: it must see the combination before the release, never a tap.
 bool SdlKeyboard::altHeld() {

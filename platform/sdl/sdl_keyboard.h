@@ -20,6 +20,9 @@ class SdlKeyboard {
 
   bool hasKey() const { return !buffer_.empty(); }
   std::string takeKey();
+  // The key for the program's poll. A key pressed with Alt before the program has seen Alt
+  // down waits for one poll, so that Alt comes first, as it does for a typing hand.
+  std::string keyForPoll();
 
   // True while Alt is down, and once more after an Alt press that came and went since the
   // previous question, so that a tap shorter than one poll is still seen.
@@ -44,7 +47,8 @@ class SdlKeyboard {
 
   struct WaitingKey {
     std::string key;
-    bool withAlt;  // pressed while Alt was down
+    bool withAlt;             // pressed while Alt was down
+    bool keptForAlt = false;  // one poll already passed it by for Alt to be seen first
   };
   std::deque<WaitingKey> buffer_;
   bool leftAltDown_ = false;

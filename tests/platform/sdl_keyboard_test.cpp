@@ -223,6 +223,22 @@ TEST(SdlKeyboard, AltStateFollowsTheKeyAndSeesAShortTapOnce) {
   EXPECT_TRUE(keys.take().empty());
 }
 
+TEST(SdlKeyboard, AltPressedTogetherWithALetterIsSeenBeforeTheLetter) {
+  Keys keys;
+  // Alt and D in one moment, as a quick hand or a tool sends them.
+  keys.altDown().letter('d', KMOD_LALT).altUp();
+  keys.keyboard.endOfEvents();
+  EXPECT_EQ(keys.keyboard.keyForPoll(), "");         // the program first sees ...
+  EXPECT_TRUE(keys.keyboard.altHeld());              // ... Alt held,
+  EXPECT_EQ(keys.keyboard.keyForPoll(), "\0\x20"s);  // then Alt+D
+  EXPECT_FALSE(keys.keyboard.altHeld());
+  // A program that never asks for Alt still gets the key at its next poll.
+  keys.altDown().letter('d', KMOD_LALT).altUp();
+  keys.keyboard.endOfEvents();
+  EXPECT_EQ(keys.keyboard.keyForPoll(), "");
+  EXPECT_EQ(keys.keyboard.keyForPoll(), "\0\x20"s);
+}
+
 TEST(SdlKeyboard, AltStaysDownUntilTheKeysPressedWithItAreRead) {
   Keys keys;
   keys.altDown().moment();
