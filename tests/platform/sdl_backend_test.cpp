@@ -110,6 +110,9 @@ TEST_F(SdlBackendTest, AltCombinationAndTap) {
   pushKey(SDL_KEYDOWN, SDL_SCANCODE_D, SDLK_d, KMOD_LALT);
   pushText("d");
   pushKey(SDL_KEYUP, SDL_SCANCODE_D, SDLK_d, KMOD_LALT);
+  // Alt and D arrived at once: the program is shown Alt held first, then Alt+D.
+  EXPECT_EQ(backend->pollKey(), "");
+  EXPECT_TRUE(backend->altHeld());
   EXPECT_EQ(backend->pollKey(), "\0\x20"s);
   EXPECT_TRUE(backend->altHeld());
   pushKey(SDL_KEYUP, SDL_SCANCODE_LALT, SDLK_LALT);
