@@ -23,10 +23,10 @@ struct OpticsDataSet {
   double extraordinaryIndex = 0;
   double receiverHalfEdge = 0;
 
-  std::vector<double> sa;   // vertex distance in front of surface i, mm
-  std::vector<double> r;    // curvature 1/R, 1/mm (0 = plane)
-  std::vector<double> bz;   // index in front of surface i, 1 .. n + 1
-  std::vector<double> fh;   // (free diameter / 2)^2, mm^2
+  std::vector<double> sa;                      // vertex distance in front of surface i, mm
+  std::vector<double> r;                       // curvature 1/R, 1/mm (0 = plane)
+  std::vector<double> bz;                      // index in front of surface i, 1 .. n + 1
+  std::vector<double> fh;                      // (free diameter / 2)^2, mm^2
   std::vector<std::array<double, 3>> dezentr;  // [i][1] tilt, [i][2] azimuth, radians
 };
 
