@@ -16,9 +16,6 @@ struct Display {
   DisplayMode mode = DisplayMode::Text;
   const TextScreen* text = nullptr;
   const GraphicsScreen* graphics = nullptr;
-  // Grows with every change of either screen: a poll after a change is a busy moment (a
-  // drawing that checks for Esc), a poll without one is an idle moment.
-  uint64_t changeCount() const;
 };
 
 class Backend {

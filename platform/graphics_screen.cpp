@@ -28,14 +28,12 @@ void GraphicsScreen::reset() {
 
 void GraphicsScreen::clear() {
   std::fill(pixels_.begin(), pixels_.end(), 0);
-  ++changes_;
   for (auto& row : textLayer_) row.fill(' ');
   textRow_ = 1;
   textCol_ = 1;
 }
 
 void GraphicsScreen::setPalette(int index, int r, int g, int b) {
-  ++changes_;
   palette_[index & 15] = Rgb6{static_cast<uint8_t>(r & 63), static_cast<uint8_t>(g & 63),
                               static_cast<uint8_t>(b & 63)};
 }
@@ -43,7 +41,6 @@ void GraphicsScreen::setPalette(int index, int r, int g, int b) {
 void GraphicsScreen::setPixel(int x, int y, int colour) {
   if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return;
   pixels_[y * kWidth + x] = static_cast<uint8_t>(colour & 15);
-  ++changes_;
 }
 
 int GraphicsScreen::pixel(int x, int y) const {
@@ -224,7 +221,6 @@ void GraphicsScreen::newLine() {
   // Past the last row the whole screen moves up one text row.
   std::copy(pixels_.begin() + 16 * kWidth, pixels_.end(), pixels_.begin());
   std::fill(pixels_.end() - 16 * kWidth, pixels_.end(), 0);
-  ++changes_;
   for (int r = 0; r + 1 < kTextRows; ++r) textLayer_[r] = textLayer_[r + 1];
   textLayer_[kTextRows - 1].fill(' ');
 }

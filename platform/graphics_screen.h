@@ -62,8 +62,6 @@ class GraphicsScreen {
   std::string textRowString(int row) const;    // the 80 characters of a text row
 
   const std::vector<uint8_t>& pixels() const { return pixels_; }
-  // Grows with every change of a pixel or the palette (see TextScreen::changeCount).
-  uint64_t changeCount() const { return changes_; }
 
  private:
   struct Point {
@@ -79,7 +77,6 @@ class GraphicsScreen {
   void drawGlyph(int row, int col, uint8_t ch);
 
   std::vector<uint8_t> pixels_;
-  uint64_t changes_ = 0;
   std::array<Rgb6, 16> palette_;
   int vx1_ = 0, vy1_ = 0, vx2_ = kWidth - 1, vy2_ = kHeight - 1;
   bool world_ = false;

@@ -4,10 +4,6 @@
 
 namespace pk {
 
-uint64_t Display::changeCount() const {
-  return text->changeCount() + graphics->changeCount();
-}
-
 Machine::Machine(Backend& backend, std::string startDirectory, std::string printerTarget)
     : backend_(backend),
       fileSystem_(std::move(startDirectory)),

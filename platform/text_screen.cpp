@@ -24,13 +24,11 @@ TextScreen::TextScreen() : stack_(kStackBytes) {}
 void TextScreen::put(int index, uint8_t ch, uint8_t attr) {
   if (index < 0 || index >= kColumns * kRows) return;
   cells_[index] = Cell{ch, attr};
-  ++changes_;
 }
 
 void TextScreen::setAttr(int index, uint8_t attr) {
   if (index < 0 || index >= kColumns * kRows) return;
   cells_[index].attr = attr;
-  ++changes_;
 }
 
 void TextScreen::writeText(int col, int row, std::string_view text, uint8_t attr) {
@@ -69,7 +67,6 @@ void TextScreen::drawFrameBox(int col, int row, int width, int height, uint8_t a
 void TextScreen::clearWindow(int col, int row, int width, int height, uint8_t attr, int lines,
                              int direction) {
   const Cell blank{' ', static_cast<uint8_t>(attr & 0x70)};
-  ++changes_;
   const auto at = [&](int c, int r) -> Cell& { return cells_[indexOf(c, r)]; };
   // Like the display's own scroll, the window is clipped to the screen.
   const int firstRow = std::max(row, 1);
@@ -142,7 +139,6 @@ void TextScreen::restoreRect(int col, int row, int width, int height) {
 
 void TextScreen::clear() {
   cells_.fill(Cell{});
-  ++changes_;
   cursorRow_ = 1;
   cursorCol_ = 1;
 }

@@ -72,8 +72,6 @@ class TextScreen {
   void print(std::string_view text);  // at the cursor in the print colours, advancing it
 
   const std::array<Cell, kColumns * kRows>& cells() const { return cells_; }
-  // Grows with every change of a cell, so a back end can tell a busy program from an idle one.
-  uint64_t changeCount() const { return changes_; }
 
  private:
   static int indexOf(int col, int row) { return (row - 1) * kColumns + (col - 1); }
@@ -85,7 +83,6 @@ class TextScreen {
   std::vector<uint8_t> stack_;
   std::array<int, kStackEntries + 1> stackStart_{};
   int depth_ = 0;
-  uint64_t changes_ = 0;
   int cursorRow_ = 1;
   int cursorCol_ = 1;
   bool cursorVisible_ = false;

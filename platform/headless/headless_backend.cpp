@@ -167,9 +167,10 @@ std::string HeadlessBackend::waitKey() {
 }
 
 std::string HeadlessBackend::idle() {
-  const uint64_t changes = display_ ? display_->changeCount() : 0;
-  ticks_ += changes != lastChangeCount_ ? kBusyPollTicks : kIdlePollTicks;
-  lastChangeCount_ = changes;
+  // A program that waits asks for the time or the Alt key between its polls (or blocks);
+  // one that polls straight after polling is at work, e.g. drawing and watching for Esc.
+  ticks_ += waiting_ || askedSincePoll_ ? kIdlePollTicks : kBusyPollTicks;
+  askedSincePoll_ = false;
   if (ranOut_ && ticks_ - ranOutTick_ > kIdleAfterScript) endProgram();
   return {};
 }
@@ -186,11 +187,13 @@ std::string HeadlessBackend::scriptExhausted() {
 }
 
 bool HeadlessBackend::altHeld() {
+  askedSincePoll_ = true;
   if (altDown_) altSeen_ = true;
   return altDown_;
 }
 
 double HeadlessBackend::elapsedSeconds() {
+  askedSincePoll_ = true;
   return static_cast<double>(ticks_) / kTicksPerSecond;
 }
 

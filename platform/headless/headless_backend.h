@@ -55,8 +55,8 @@ struct RecordedTone {
 class HeadlessBackend : public Backend {
  public:
   static constexpr int kTicksPerSecond = 1000;
-  static constexpr int kIdlePollTicks = 10;  // a poll with nothing new on the screen
-  static constexpr int kBusyPollTicks = 1;   // a poll right after the screen changed
+  static constexpr int kIdlePollTicks = 10;  // a poll of a program that waits
+  static constexpr int kBusyPollTicks = 1;   // a poll straight after a poll
   static constexpr int64_t kExpectTimeout = 60 * kTicksPerSecond;
   static constexpr int64_t kIdleAfterScript = 300 * kTicksPerSecond;
   static constexpr int64_t kAltHoldLimit = kTicksPerSecond / 2;
@@ -67,10 +67,7 @@ class HeadlessBackend : public Backend {
 
   void load(std::vector<ScriptAction> actions);
 
-  void attach(const Display& display) override {
-    display_ = &display;
-    lastChangeCount_ = display.changeCount();
-  }
+  void attach(const Display& display) override { display_ = &display; }
   std::string pollKey() override;
   std::string waitKey() override;
   bool altHeld() override;
@@ -132,7 +129,7 @@ class HeadlessBackend : public Backend {
 
   std::string outputDirectory_;
   const Display* display_ = nullptr;
-  uint64_t lastChangeCount_ = 0;
+  bool askedSincePoll_ = false;  // time or Alt asked for since the last poll
   std::vector<ScriptAction> actions_;
   size_t nextAction_ = 0;
   std::deque<Step> steps_;

@@ -193,16 +193,6 @@ TEST(GraphicsScreenText, PrintsCellsAndScrollsPastRow30) {
     for (int x = 0; x < 640; ++x) ASSERT_EQ(g.pixel(x, y), 0);
 }
 
-TEST(GraphicsScreenText, ScrollingCountsAsAChangeOfTheScreen) {
-  GraphicsScreen g;
-  g.locate(30, 1);
-  g.printText("x");
-  const uint64_t before = g.changeCount();
-  g.printLine("");  // only the line end: the screen moves up
-  EXPECT_GT(g.changeCount(), before);
-  EXPECT_EQ(g.textRowString(29).substr(0, 1), "x");
-}
-
 TEST(GraphicsScreenText, LongTextWrapsAndEraseGoesBack) {
   GraphicsScreen g;
   g.locate(5, 79);
