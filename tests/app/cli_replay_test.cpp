@@ -136,6 +136,25 @@ TEST_F(ReplayCli, MenuTourShowsEveryMenuOnTheMainScreen) {
   for (const std::string& line : ende) EXPECT_EQ(line, std::string(80, ' '));
 }
 
+TEST_F(ReplayCli, FirstRunExampleGoesThroughAWholeSession) {
+  const std::string session = std::string(POLARISKOP_SOURCE_DIR) + "/examples/first_run.keys";
+  ASSERT_EQ(replay("'" + session + "' --dir '" + dir_.string() + "'"), 0) << error_;
+  for (const char* file :
+       {"xkoord_.dat", "ykoord_.dat", "inull__.dat", "delta__.dat", "paramet.dat", "raster.dat",
+        "phraster.dat", "run.png", "intensity.png", "phase-total.png", "phase-mod2pi.png"}) {
+    EXPECT_TRUE(fs::is_regular_file(dir_ / file)) << file;
+  }
+  // 577 rays of four bytes in each per-ray field, plus the two bytes behind the records.
+  EXPECT_EQ(fs::file_size(dir_ / "xkoord_.dat"), 577u * 4 + 2);
+  // The small printout: the heading first, the parameter block last.
+  const std::string printout = read(dir_ / "drucker.prn");
+  EXPECT_EQ(printout.rfind("\x1B@\r\n\x1B"
+                           "E     \x1B-1E R G R B N I S",
+                           0),
+            0u);
+  EXPECT_NE(printout.find("     Raster der Ausgabematrix: 101 * 101 \r\n"), std::string::npos);
+}
+
 TEST_F(ReplayCli, FailedExpectAndMalformedScriptsExitOne) {
   EXPECT_EQ(replay(script("miss.keys", "alt+d\nexpect Speichern unter\n") + " --dir '" +
                    dir_.string() + "'"),
