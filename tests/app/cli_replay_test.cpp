@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -16,15 +17,6 @@ namespace fs = std::filesystem;
 
 class ReplayCli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pk_replay_" + std::to_string(::getpid()) + "_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs polariskop-cli replay with the arguments; stderr is kept in error_.
   int replay(const std::string& arguments) {
     const fs::path err = dir_ / "stderr.txt";
@@ -41,12 +33,7 @@ class ReplayCli : public ::testing::Test {
     return "'" + path.string() + "'";
   }
 
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string read(const fs::path& path) { return pk::test::fileBytes(path.string()); }
 
   static std::vector<std::string> lines(const fs::path& path) {
     std::vector<std::string> out;
@@ -55,7 +42,8 @@ class ReplayCli : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
+  pk::test::ScratchDirectory scratch_{"replay"};
+  fs::path dir_{scratch_.path()};
   std::string error_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "app/key_script.h"
 #include "platform/cp437.h"
+#include "tests/support/scratch_directory.h"
 
 namespace pk {
 namespace {
@@ -34,14 +35,8 @@ bool sameCells(const TextScreen& a, const TextScreen& b) {
 // A directory for one test: the start directory and the place of its screen dumps.
 class InfoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "info-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-
-  std::string root_;
+  test::ScratchDirectory scratch_{"info"};
+  std::string root_ = scratch_.path();
 };
 
 using InfoScreen = InfoTest;

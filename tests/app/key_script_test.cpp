@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
+#include "tests/support/scratch_directory.h"
 #include "ui/pulldown_menu.h"
 
 namespace pk {
@@ -17,28 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
+class TempDir : public test::ScratchDirectory {
  public:
-  TempDir() {
-    path_ = fs::temp_directory_path() /
-            ("pk_key_script_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string str() const { return path_.string(); }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
+  TempDir() : ScratchDirectory("key-script") {}
+  std::string str() const { return path(); }
+  fs::path operator/(const std::string& name) const { return fs::path(path()) / name; }
 };
 
 std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return test::fileBytes(path.string());
 }
 
 // Reads keys with the waiting read until the script has run out.

@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
+#include "tests/support/scratch_directory.h"
 
 namespace pk {
 namespace {
@@ -20,14 +21,9 @@ const std::string kTitle =
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pk_program_" + std::to_string(::getpid()) + "_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "unter");
     options_.directory = dir_.string();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::unique_ptr<ScriptSession> run(const std::string& script) {
     auto session = runScript(script, options_);
@@ -35,7 +31,8 @@ class ProgramTest : public ::testing::Test {
     return session;
   }
 
-  fs::path dir_;
+  test::ScratchDirectory scratch_{"program"};
+  fs::path dir_{scratch_.path()};
   ReplayOptions options_;
 };
 

@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
+#include "tests/support/scratch_directory.h"
 
 namespace pk::testing {
 
@@ -46,23 +47,11 @@ class TypingBackend : public Backend {
 
 class FieldDirectory {
  public:
-  FieldDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fields-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    root_ = pattern;
-  }
-  ~FieldDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  FieldDirectory(const FieldDirectory&) = delete;
-  FieldDirectory& operator=(const FieldDirectory&) = delete;
-
-  const std::string& root() const { return root_; }
-  std::string path(const std::string& name) const { return root_ + "/" + name; }
+  const std::string& root() const { return directory_.path(); }
+  std::string path(const std::string& name) const { return directory_.file(name); }
 
  private:
-  std::string root_;
+  test::ScratchDirectory directory_{"fields"};
 };
 
 inline std::vector<uint8_t> fileBytes(const std::string& path) {

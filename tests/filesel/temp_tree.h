@@ -7,24 +7,14 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/scratch_directory.h"
+
 namespace pk::testing {
 
 class TempTree {
  public:
-  TempTree() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "filesel-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    root_ = pattern;
-  }
-  ~TempTree() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
-  const std::string& root() const { return root_; }
-  std::string path(const std::string& relative) const { return root_ + "/" + relative; }
+  const std::string& root() const { return directory_.path(); }
+  std::string path(const std::string& relative) const { return directory_.file(relative); }
 
   void file(const std::string& relative, const std::string& content = "") const {
     std::ofstream out(path(relative), std::ios::binary);
@@ -35,7 +25,7 @@ class TempTree {
   }
 
  private:
-  std::string root_;
+  pk::test::ScratchDirectory directory_{"filesel"};
 };
 
 }  // namespace pk::testing

@@ -18,30 +18,14 @@
 #include "platform/graphics_screen.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
+#include "tests/support/scratch_directory.h"
 
 namespace pk::test {
 
-class TempDir {
+class TempDir : public ScratchDirectory {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "storedrun-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string path() const { return path_.string(); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  bool has(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-
- private:
-  std::filesystem::path path_;
+  bool has(const std::string& name) const { return std::filesystem::exists(file(name)); }
 };
-
-inline std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The parameters a ray computation writes into paramet.dat.
 struct StoredRun {

@@ -20,8 +20,8 @@ using test::sameBits;
 using test::TempDir;
 
 std::vector<unsigned char> fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes = test::fileBytes(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 // Record r (from 1) as a little-endian 64-bit float.

@@ -13,23 +13,13 @@
 #include "optics/optics_data_set.h"
 #include "platform/cp437.h"
 #include "platform/text_screen.h"
+#include "tests/support/scratch_directory.h"
 
 namespace pk::test {
 
-class TempDir {
+class TempDir : public ScratchDirectory {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "optics-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
+  std::filesystem::path path() const { return ScratchDirectory::path(); }
 };
 
 inline ReplayOptions optionsIn(const TempDir& dir) {

@@ -37,7 +37,7 @@ const AreaCase kAreaCases[] = {
 class ScreenArea : public ::testing::Test {
  protected:
   std::string printerFile() const { return dir.file("drucker.prn"); }
-  std::string printed() const { return test::readBytes(printerFile()); }
+  std::string printed() const { return test::fileBytes(printerFile()); }
 
   ScratchDirectory dir;
   PolledKeys keys;

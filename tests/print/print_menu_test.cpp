@@ -116,7 +116,7 @@ class PrintMenu : public ::testing::Test {
     EXPECT_EQ(session->result.status, 0) << session->result.message;
     return session;
   }
-  std::string printed() const { return test::readBytes(dir.file("drucker.prn")); }
+  std::string printed() const { return test::fileBytes(dir.file("drucker.prn")); }
 
   ScratchDirectory dir;
   std::string printer;

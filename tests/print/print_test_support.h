@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "tests/support/scratch_directory.h"
 
 namespace pk::test {
 
@@ -35,27 +36,6 @@ class PolledKeys : public Backend {
   void tone(double, double) override {}
   void bell() override { ++bells; }
 };
-
-// A fresh directory below the system's temporary directory, removed afterwards.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "polariskop-print-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ScratchDirectory() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-inline std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // One bit-image line: ESC "*", mode, column count, 3 bytes per column, CR LF.
 struct Band {

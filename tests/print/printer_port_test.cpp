@@ -12,7 +12,7 @@
 namespace pk {
 namespace {
 
-using test::readBytes;
+using test::fileBytes;
 using test::ScratchDirectory;
 
 constexpr uint8_t kReady = 0x90;
@@ -86,7 +86,7 @@ TEST(PrinterChannels, TextLinesGetCrLfRawBytesStayAsTheyAreBothAppended) {
                     "2"));
   port.closeRawChannel();
   EXPECT_FALSE(port.writeRaw("closed"));
-  EXPECT_EQ(readBytes(target), "earlier printout\r\n" + line + "\r\n" + raw +
+  EXPECT_EQ(fileBytes(target), "earlier printout\r\n" + line + "\r\n" + raw +
                                    "\r\n\x1B"
                                    "2");
 }

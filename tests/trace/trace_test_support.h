@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "tests/support/scratch_directory.h"
 #include "trace/bundle_grid.h"
 #include "trace/ray_run.h"
 
@@ -36,25 +37,7 @@ class QuietBackend : public Backend {
   int bells = 0;
 };
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "trace-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string path() const { return path_.string(); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = ScratchDirectory;
 
 // The built-in data set, as Datei > Festdaten lesen gives it.
 inline OpticsDataSet fixedOptics() {
@@ -63,11 +46,6 @@ inline OpticsDataSet fixedOptics() {
   ProgramState state;
   loadFixedData(machine, state);
   return state.optics;
-}
-
-inline std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 template <typename T>
