@@ -82,10 +82,6 @@ void GraphicsScreen::setWorld(double x1, double y1, double x2, double y2) {
   wy2_ = y2;
 }
 
-void GraphicsScreen::resetWorld() {
-  world_ = false;
-}
-
 GraphicsScreen::ScreenPoint GraphicsScreen::toScreen(double x, double y) const {
   if (!world_) return ScreenPoint{vx1_ + x, vy1_ + y};
   return ScreenPoint{vx1_ + (x - wx1_) * (vx2_ - vx1_) / (wx2_ - wx1_),

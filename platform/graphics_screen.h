@@ -44,7 +44,6 @@ class GraphicsScreen {
   void resetViewport();
   // World window mapped onto the viewport, (x1, y1) bottom left, (x2, y2) top right.
   void setWorld(double x1, double y1, double x2, double y2);
-  void resetWorld();
   // Drawing in world coordinates (or viewport-relative pixels without a world window),
   // clipped to the viewport. Both move the pen.
   void plot(double x, double y, int colour);
