@@ -52,6 +52,7 @@ std::unique_ptr<pk::SdlBackend> openWindow(const std::vector<std::string>& drive
 // Files are written out first: the program has ended, only its last screen is left.
 void showLastScreenUntilAKey(pk::Machine& machine, pk::SdlBackend& backend) {
   machine.files().closeAll();
+  backend.setTitle("polariskop: Programm beendet, weiter mit beliebiger Taste");
   try {
     backend.waitKey();
   } catch (const pk::ProgramExit&) {

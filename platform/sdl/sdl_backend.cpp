@@ -104,6 +104,10 @@ void SdlBackend::refuse(const std::string& what) {
   throw DisplayUnavailable(reason);
 }
 
+void SdlBackend::setTitle(const std::string& title) {
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
+}
+
 void SdlBackend::attach(const Display& display) {
   display_ = &display;
   exposed_ = true;

@@ -54,6 +54,8 @@ class SdlBackend : public Backend {
 
   bool soundAvailable() const { return sound_ && sound_->available(); }
   SDL_Window* window() const { return window_; }
+  // The window's title bar text (UTF-8).
+  void setTitle(const std::string& title);
   SDL_Renderer* renderer() const { return renderer_; }
   // Presents the active screen now if anything on it changed (also used by tests).
   void present();
