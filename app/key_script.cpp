@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app/program.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/program_exit.h"
 
 namespace pk {

@@ -2,30 +2,27 @@
 
 #include <cassert>
 
-#include "app/info_screen.h"
 #include "app/program_state.h"
-#include "fields/raster_averaging.h"
-#include "images/intensity_image.h"
-#include "images/phase_image.h"
-#include "optics/optics_operations.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
+#include "core/data_field.h"
+#include "operations/averaging.h"
+#include "operations/field_error_screen.h"
+#include "operations/info_screen.h"
+#include "operations/intensity_image.h"
+#include "operations/optics_operations.h"
+#include "operations/phase_image.h"
+#include "operations/print_menu.h"
+#include "operations/ray_computation.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
-#include "print/print_menu.h"
-#include "trace/ray_computation.h"
 #include "ui/dialogs.h"
-#include "ui/pulldown_menu.h"
+#include "ui/main_screen.h"
+#include "ui/menu_engine.h"
 
 namespace pk {
 namespace {
 
-constexpr uint8_t kDesktopAttr = 0x7F;
-constexpr uint8_t kTitleAttr = 0x4F;
-constexpr int kNameColumn = 68;
 constexpr int16_t kShadowOn = 1;
-
-const char* const kTitleRow =
-    "  Strahldurchrechnung  am  Savartschen  Polariskop      Datensatz: keiner       ";
 
 const char* const kMainMenuBar =
     " @Datei   @Bearbeiten   @Ausführen   D@rucken                           @Info";
@@ -51,27 +48,27 @@ struct MenuEntry {
 
 const MenuEntry kMenuEntries[] = {
     {1, 1, [](Machine&, ProgramState& s) { resetAll(s); }},
-    {1, 2, loadOpticsFile},
-    {1, 3, saveOpticsFile},
-    {1, 4, loadFixedData},
-    {1, 5, createDirectory},
+    {1, 2, [](Machine& m, ProgramState& s) { loadOpticsFile(m, s.optics); }},
+    {1, 3, [](Machine& m, ProgramState& s) { saveOpticsFile(m, s.optics); }},
+    {1, 4, [](Machine& m, ProgramState& s) { loadFixedData(m, s.optics); }},
+    {1, 5, [](Machine& m, ProgramState& s) { createDirectory(m, s.run); }},
     {1, 6, exitProgram},
     {2, 1,
      [](Machine& m, ProgramState& s) {
        resetAll(s);
-       enterDataSet(m, s);
+       enterDataSet(m, s.optics);
      }},
-    {2, 2, [](Machine& m, ProgramState& s) { reviewDataSet(m, s, 0); }},
-    {2, 3, [](Machine& m, ProgramState& s) { reviewDataSet(m, s, 1); }},
-    {2, 4, decentreSavartPlate},
-    {3, 1, runRayComputation},
-    {3, 2, showIntensityImage},
-    {3, 3, [](Machine& m, ProgramState& s) { showPhaseImage(m, s, 1); }},
-    {3, 4, [](Machine& m, ProgramState& s) { showPhaseImage(m, s, 2); }},
-    {3, 5, averageRaster},
-    {4, 1, [](Machine& m, ProgramState& s) { printIntensityImage(m, s, 1); }},
-    {4, 2, [](Machine& m, ProgramState& s) { printIntensityImage(m, s, 2); }},
-    {4, 3, [](Machine& m, ProgramState& s) { printIntensityImage(m, s, 3); }},
+    {2, 2, [](Machine& m, ProgramState& s) { reviewDataSet(m, s.optics, 0); }},
+    {2, 3, [](Machine& m, ProgramState& s) { reviewDataSet(m, s.optics, 1); }},
+    {2, 4, [](Machine& m, ProgramState& s) { decentreSavartPlate(m, s.optics); }},
+    {3, 1, [](Machine& m, ProgramState& s) { runRayComputation(m, rayComputationOf(s)); }},
+    {3, 2, [](Machine& m, ProgramState& s) { showIntensityImage(m, s.run); }},
+    {3, 3, [](Machine& m, ProgramState& s) { showPhaseImage(m, s.run, kTotalPhaseImage); }},
+    {3, 4, [](Machine& m, ProgramState& s) { showPhaseImage(m, s.run, kModuloPhaseImage); }},
+    {3, 5, [](Machine& m, ProgramState& s) { averageRaster(m, s.run); }},
+    {4, 1, [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, 1); }},
+    {4, 2, [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, 2); }},
+    {4, 3, [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, 3); }},
     {5, 1, [](Machine& m, ProgramState&) { showInfoScreen(m); }},
 };
 
@@ -79,29 +76,17 @@ const MenuEntry kMenuEntries[] = {
 void dispatch(Machine& machine, ProgramState& state, int16_t menu, int16_t item) {
   for (const MenuEntry& entry : kMenuEntries) {
     if (entry.menu == menu && entry.item == item) {
-      entry.run(machine, state);
+      try {
+        entry.run(machine, state);
+      } catch (const FieldError& error) {
+        showFieldError(machine, error);
+      }
       return;
     }
   }
 }
 
 }  // namespace
-
-void redrawMainScreen(Machine& machine, const std::string& dataSetName) {
-  TextScreen& text = machine.text();
-  const std::string desktop(TextScreen::kColumns * TextScreen::kRows, '\xB2');  // "▓"
-  text.writeText(1, 1, desktop, kDesktopAttr);
-  text.writeText(1, 1, kTitleRow, kTitleAttr);
-  showDataSetName(machine, dataSetName);
-}
-
-void showDataSetName(Machine& machine, const std::string& dataSetName) {
-  machine.text().writeText(kNameColumn, 1, std::string(11, ' '), kTitleAttr);
-  // A long name runs on into row 2, where the menu bar covers it, and no further: a long
-  // file name must not paint over the desktop below the bar.
-  constexpr size_t kNameCells = TextScreen::kColumns - kNameColumn + 1 + TextScreen::kColumns;
-  machine.text().writeText(kNameColumn, 1, cp437(dataSetName).substr(0, kNameCells), kTitleAttr);
-}
 
 void startUp(Machine& machine, ProgramState& state) {
   state.optics.surfaceCount = 1;

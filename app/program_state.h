@@ -4,23 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "optics/optics_data_set.h"
-#include "trace/bundle_grid.h"
+#include "core/bundle_grid.h"
+#include "core/optics_data_set.h"
+#include "core/run_directory.h"
+#include "operations/ray_computation.h"
 
 namespace pk {
-
-// The run state of the ray computation and the stored-run readers.
-struct RunState {
-  int32_t rayNumber = 0;
-  std::string dataDirectory;  // full path without a trailing separator
-  int16_t xkoordFile = 0;
-  int16_t ykoordFile = 0;
-  int16_t inullFile = 0;
-  int16_t parametFile = 0;
-  int16_t deltaFile = 0;
-  int16_t rasterFile = 0;
-  int16_t optFileNumber = 0;
-};
 
 // The main menu's strings and results, and the menu engine's Alt state.
 struct MenuState {
@@ -41,5 +30,13 @@ struct ProgramState {
   MenuState menu;
   std::string startDirectory;
 };
+
+// Datei > Neu: an empty data set, no grid, no options, no run.
+void resetAll(ProgramState& state);
+
+// The parts of the state a ray computation reads and sets.
+inline RayComputation rayComputationOf(ProgramState& state) {
+  return {state.optics, state.grid, state.options, state.run};
+}
 
 }  // namespace pk

@@ -7,25 +7,12 @@
 #include <filesystem>
 #include <string>
 
-#include "fields/data_field.h"
-#include "platform/backend.h"
-#include "platform/machine.h"
+#include "core/data_field.h"
 
 namespace pk {
 namespace {
 
 constexpr int32_t kRays = 352034;
-
-class QuietBackend : public Backend {
- public:
-  void attach(const Display&) override {}
-  std::string pollKey() override { return {}; }
-  bool altHeld() override { return false; }
-  double elapsedSeconds() override { return 0; }
-  int secondsOfDay() override { return 0; }
-  void tone(double, double) override {}
-  void bell() override {}
-};
 
 std::string makeDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "bench-fields-XXXXXX").string();
@@ -37,30 +24,30 @@ struct RayFields {
   int16_t x = 0, y = 0, weight = 0;
 };
 
-RayFields createRayFields(Machine& machine) {
+RayFields createRayFields(DataFields& fields) {
   RayFields f;
-  if (createDataField(machine, "xkoord_.dat", "single", kRays, 1, f.x) != 0 ||
-      createDataField(machine, "ykoord_.dat", "single", kRays, 1, f.y) != 0 ||
-      createDataField(machine, "inull__.dat", "single", kRays, 1, f.weight) != 0) {
+  if (createDataField(fields, "xkoord_.dat", "single", kRays, 1, f.x) != 0 ||
+      createDataField(fields, "ykoord_.dat", "single", kRays, 1, f.y) != 0 ||
+      createDataField(fields, "inull__.dat", "single", kRays, 1, f.weight) != 0) {
     std::abort();
   }
   return f;
 }
 
 // One pass: every ray's three values written, then all read back. 6 element operations per ray.
-void writeAndReadBack(Machine& machine, const RayFields& f) {
+void writeAndReadBack(DataFields& fields, const RayFields& f) {
   for (int32_t r = 1; r <= kRays; ++r) {
     const float v = static_cast<float>(r);
-    if ((writeFieldSingle(machine, f.x, r, v) | writeFieldSingle(machine, f.y, r, -v) |
-         writeFieldSingle(machine, f.weight, r, 0.5f)) != 0) {
+    if ((writeFieldSingle(fields, f.x, r, v) | writeFieldSingle(fields, f.y, r, -v) |
+         writeFieldSingle(fields, f.weight, r, 0.5f)) != 0) {
       std::abort();
     }
   }
   float sum = 0;
   for (int32_t r = 1; r <= kRays; ++r) {
     float a = 0, b = 0, c = 0;
-    if ((readFieldSingle(machine, f.x, r, a) | readFieldSingle(machine, f.y, r, b) |
-         readFieldSingle(machine, f.weight, r, c)) != 0) {
+    if ((readFieldSingle(fields, f.x, r, a) | readFieldSingle(fields, f.y, r, b) |
+         readFieldSingle(fields, f.weight, r, c)) != 0) {
       std::abort();
     }
     sum += a + b + c;
@@ -77,11 +64,10 @@ void setOperationCounter(benchmark::State& state) {
 // The element operations alone, on fields that are open already.
 void BM_ElementOperations(benchmark::State& state) {
   const std::string dir = makeDirectory();
-  QuietBackend backend;
   {
-    Machine machine(backend, dir, dir + "/drucker.prn");
-    const RayFields f = createRayFields(machine);
-    for (auto _ : state) writeAndReadBack(machine, f);
+    DataFields fields(dir);
+    const RayFields f = createRayFields(fields);
+    for (auto _ : state) writeAndReadBack(fields, f);
     setOperationCounter(state);
   }
   std::filesystem::remove_all(dir);
@@ -92,13 +78,12 @@ BENCHMARK(BM_ElementOperations)->Unit(benchmark::kMillisecond);
 // and closing, which writes back what the cache still holds.
 void BM_CreateWriteReadClose(benchmark::State& state) {
   const std::string dir = makeDirectory();
-  QuietBackend backend;
   {
-    Machine machine(backend, dir, dir + "/drucker.prn");
+    DataFields fields(dir);
     for (auto _ : state) {
-      const RayFields f = createRayFields(machine);
-      writeAndReadBack(machine, f);
-      machine.files().closeAll();
+      const RayFields f = createRayFields(fields);
+      writeAndReadBack(fields, f);
+      fields.files().closeAll();
     }
     setOperationCounter(state);
   }

@@ -11,39 +11,17 @@
 #include <filesystem>
 #include <string>
 
-#include "app/program_state.h"
-#include "optics/optics_operations.h"
-#include "platform/backend.h"
-#include "platform/machine.h"
-#include "trace/bundle_grid.h"
-#include "trace/surface_trace.h"
+#include "core/bundle_grid.h"
+#include "core/fixed_data.h"
+#include "core/surface_trace.h"
 
 namespace {
-
-class QuietBackend : public pk::Backend {
- public:
-  void attach(const pk::Display&) override {}
-  std::string pollKey() override { return "\r"; }
-  bool altHeld() override { return false; }
-  double elapsedSeconds() override { return 0; }
-  int secondsOfDay() override { return 0; }
-  void tone(double, double) override {}
-  void bell() override {}
-};
 
 constexpr int16_t kMirror = 9;
 constexpr int kStepsPerRay = 9 + 3 + 9;  // forward 1..9, back 8..6, system 10..18
 
-pk::OpticsDataSet fixedOptics() {
-  QuietBackend backend;
-  pk::Machine machine(backend, "/", "");
-  pk::ProgramState state;
-  pk::loadFixedData(machine, state);
-  return state.optics;
-}
-
 void pureTrace(benchmark::State& state) {
-  const pk::OpticsDataSet optics = fixedOptics();
+  const pk::OpticsDataSet optics = pk::fixedData();
   const pk::BundleGrid grid = pk::makeBundleGrid(10, 400, 1024);
   for (auto _ : state) {
     // As the run does it: the surface constants once, then ring by ring in batches.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/font.h"
+#include "base/font.h"
 
 namespace pk {
 

@@ -6,7 +6,7 @@ namespace pk {
 
 Machine::Machine(Backend& backend, std::string startDirectory, std::string printerTarget)
     : backend_(backend),
-      fileSystem_(std::move(startDirectory)),
+      fields_(std::move(startDirectory)),
       printer_(std::move(printerTarget)) {
   display_.text = &text_;
   display_.graphics = &graphics_;
@@ -14,7 +14,7 @@ Machine::Machine(Backend& backend, std::string startDirectory, std::string print
 }
 
 Machine::~Machine() {
-  files_.closeAll();
+  fields_.files().closeAll();
 }
 
 void Machine::setTextMode() {

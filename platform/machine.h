@@ -4,8 +4,7 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/file_system.h"
-#include "platform/file_table.h"
+#include "core/data_field.h"
 #include "platform/graphics_screen.h"
 #include "platform/printer_port.h"
 #include "platform/text_screen.h"
@@ -49,8 +48,9 @@ class Machine {
   std::string timeOfDay();  // "hh:mm:ss"
 
   PrinterPort& printer() { return printer_; }
-  FileSystem& fileSystem() { return fileSystem_; }
-  FileTable& files() { return files_; }
+  DataFields& dataFields() { return fields_; }
+  FileSystem& fileSystem() { return fields_.fileSystem(); }
+  FileTable& files() { return fields_.files(); }
   Backend& backend() { return backend_; }
 
  private:
@@ -58,8 +58,7 @@ class Machine {
   TextScreen text_;
   GraphicsScreen graphics_;
   Display display_;
-  FileSystem fileSystem_;
-  FileTable files_;
+  DataFields fields_;
   PrinterPort printer_;
 };
 

@@ -1,14 +1,11 @@
 #include "platform/screen_render.h"
 
-#include <png.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/font.h"
+#include "base/cp437.h"
+#include "base/font.h"
 #include "platform/graphics_screen.h"
 #include "platform/text_screen.h"
 
@@ -73,16 +70,9 @@ void drawCursor(RgbImage& image, const TextScreen& screen) {
   }
 }
 
-void setError(std::string* error, const std::string& text) {
-  if (error != nullptr) *error = text;
-}
 
 }  // namespace
 
-uint8_t channel8(uint8_t v6) {
-  const unsigned v = v6 & 63u;
-  return static_cast<uint8_t>((v * 255u * 2u + 63u) / (63u * 2u));
-}
 
 RgbImage renderText(const TextScreen& screen, bool cursorShown) {
   RgbImage image = blankFrame();
@@ -118,64 +108,7 @@ RgbImage renderDisplay(const Display& display, bool cursorShown) {
   return blankFrame();
 }
 
-RgbImage scaleImage(const RgbImage& image, int factor) {
-  if (factor <= 1) return image;
-  RgbImage scaled;
-  scaled.width = image.width * factor;
-  scaled.height = image.height * factor;
-  scaled.rgb.resize(static_cast<size_t>(scaled.width) * scaled.height * 3);
-  for (int y = 0; y < scaled.height; ++y) {
-    const uint8_t* source = &image.rgb[static_cast<size_t>(y / factor) * image.width * 3];
-    uint8_t* target = &scaled.rgb[static_cast<size_t>(y) * scaled.width * 3];
-    for (int x = 0; x < scaled.width; ++x) {
-      std::memcpy(target + x * 3, source + (x / factor) * 3, 3);
-    }
-  }
-  return scaled;
-}
 
-bool writePng(const std::string& path, const RgbImage& image, std::string* error) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3) {
-    setError(error, "empty or malformed picture");
-    return false;
-  }
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    setError(error, path + ": " + std::strerror(errno));
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    std::fclose(file);
-    setError(error, "out of memory");
-    return false;
-  }
-  std::vector<png_bytep> rows(image.height);
-  for (int y = 0; y < image.height; ++y) {
-    rows[y] = const_cast<png_bytep>(&image.rgb[static_cast<size_t>(y) * image.width * 3]);
-  }
-  // libpng reports its errors by longjmp; no C++ object is created between here and there.
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    setError(error, path + ": PNG encoding failed");
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_rows(png, info, rows.data());
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) {
-    setError(error, path + ": " + std::strerror(errno));
-    return false;
-  }
-  return true;
-}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rgb_image.h"
 #include "platform/backend.h"
 
 namespace pk {
@@ -12,19 +13,9 @@ namespace pk {
 class GraphicsScreen;
 class TextScreen;
 
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;  // width * height * 3, row by row
-};
-
-// A 6-bit palette channel as 8 bits: round(v * 255 / 63).
-uint8_t channel8(uint8_t v6);
-
 RgbImage renderText(const TextScreen& screen, bool cursorShown);
 RgbImage renderGraphics(const GraphicsScreen& screen);
 RgbImage renderDisplay(const Display& display, bool cursorShown);
-RgbImage scaleImage(const RgbImage& image, int factor);
 
 // The test pattern of all 256 characters in all 16 colours, with the frame styles and the
 // box-drawing and shade characters side by side so that their joins can be checked.
@@ -32,8 +23,5 @@ void drawTestPattern(TextScreen& screen);
 // The same cells on the graphics screen (rows 1 to 25), then colour bars and lines of text
 // printed through the screen's own text output in rows 26 to 30.
 void drawTestPattern(GraphicsScreen& screen);
-
-// Writes the image as a PNG file; false (with errno-style reason in `error`) on failure.
-bool writePng(const std::string& path, const RgbImage& image, std::string* error = nullptr);
 
 }  // namespace pk

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/program_exit.h"
 #include "platform/screen_render.h"
 

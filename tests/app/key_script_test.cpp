@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/program_exit.h"
 #include "tests/support/scratch_directory.h"
-#include "ui/pulldown_menu.h"
+#include "ui/menu_engine.h"
 
 namespace pk {
 namespace {

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/font.h"
+#include "base/cp437.h"
+#include "base/font.h"
 #include "platform/graphics_screen.h"
 #include "platform/screen_render.h"
 #include "platform/text_screen.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/key_script.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "ui/dialogs.h"
 
 namespace pk {

@@ -3,11 +3,13 @@
 
 #include <deque>
 
+#include "base/text.h"
 #include "app/key_script.h"
 #include "app/program.h"
-#include "platform/cp437.h"
+#include "ui/main_screen.h"
+#include "base/cp437.h"
 #include "platform/program_exit.h"
-#include "ui/pulldown_menu.h"
+#include "ui/menu_engine.h"
 
 namespace pk {
 namespace {

@@ -1,0 +1,23 @@
+#pragma once
+// Pictures as 8-bit RGB (screens, printouts), integer scaling and PNG files.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pk {
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // width * height * 3, row by row
+};
+
+// A 6-bit palette channel as 8 bits: round(v * 255 / 63).
+uint8_t channel8(uint8_t v6);
+
+RgbImage scaleImage(const RgbImage& image, int factor);
+
+// Writes the image as a PNG file; false (with errno-style reason in `error`) on failure.
+bool writePng(const std::string& path, const RgbImage& image, std::string* error = nullptr);
+
+}  // namespace pk

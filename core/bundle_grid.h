@@ -1,0 +1,63 @@
+#pragma once
+// The ray grid and the options of the last ray computation, and the rules that build the
+// grid: equal-area rings with a power-of-two number of points each, below the capacity.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pk {
+
+struct OpticsDataSet;
+
+struct BundleGrid {
+  float bundleRadius = 0;
+  int16_t ringCount = 1;
+  int16_t outerRasterCount = 0;
+  std::vector<int16_t> pointsPerRing = std::vector<int16_t>(2, 0);  // index 0 .. N
+  int32_t totalRays = 0;
+  float arcStep = 0;
+};
+
+// What the run shows after its summary: the rings, the points, the intensity image or the
+// radials (answered k, p, i, r); None before the first run.
+enum class OutputForm { None, Rings, Points, Intensity, Radials };
+// Whether the receiver is resized to the landing points (r) or kept (e).
+enum class Dimensioning { None, Resize, Keep };
+
+struct RunOptions {
+  int16_t reflectingSurface = 0;
+  OutputForm outputForm = OutputForm::None;
+  Dimensioning dimensioning = Dimensioning::None;
+};
+
+// Grids whose rings carry this many points or more are refused.
+inline constexpr int32_t kRayCapacity = 352034;
+inline constexpr float kMinimumBundleRadius = 0.1f;
+
+enum class RadiusVerdict { Accepted, BelowMinimum, AboveFirstSurface };
+// 0.1 <= R <= the free radius of surface 1.
+RadiusVerdict checkBundleRadius(float radius, const OpticsDataSet& optics);
+
+// 16, 32, 64, 128, 256, 512 or 1024.
+bool isOuterRasterCount(double count);
+
+// The radius of ring k of N, as the grid holds it (a 32-bit float).
+float gridRingRadius(float radius, int k, int ringCount);
+// The number of arc steps s that fit on a ring of radius rk.
+int32_t arcStepsOnRing(float rk, float arcStep);
+// The power of two (8 .. 1024) of points for L arc steps.
+int16_t pointsForArcSteps(int32_t arcSteps);
+
+// The whole grid for R, N and M: pointsPerRing, arcStep and totalRays (with the central
+// ray). It may lie above the capacity; see withinCapacity.
+BundleGrid makeBundleGrid(float radius, int16_t ringCount, int16_t outerRasterCount);
+bool withinCapacity(const BundleGrid& grid);
+
+// f < m <= n - 8 (and m at least 1).
+bool isReflectingSurfaceAllowed(int32_t m, const OpticsDataSet& optics);
+// The choice of a one-letter answer ("k", "p", "i", "r"; "r", "e"); nothing for any other.
+std::optional<OutputForm> outputFormOf(const std::string& answer);
+std::optional<Dimensioning> dimensioningOf(const std::string& answer);
+
+}  // namespace pk

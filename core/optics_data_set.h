@@ -1,0 +1,47 @@
+#pragma once
+// The one current optical system: user surfaces followed by the nine system surfaces.
+// Arrays are 1-based as the surfaces are numbered (index 0 is unused); bz has one element
+// more than the others (the medium behind the last surface).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pk {
+
+
+struct OpticsDataSet {
+  std::string dataSetName = "keiner";
+  int32_t systemNumber = 0;
+  int16_t surfaceCount = 0;
+  int16_t savartSurface = 0;
+  int16_t focusLastSurface = 0;
+  double wavelength = 0;
+  double ordinaryIndex = 0;
+  double extraordinaryIndex = 0;
+  double receiverHalfEdge = 0;
+
+  std::vector<double> sa;                      // vertex distance in front of surface i, mm
+  std::vector<double> r;                       // curvature 1/R, 1/mm (0 = plane)
+  std::vector<double> bz;                      // index in front of surface i, 1 .. n + 1
+  std::vector<double> fh;                      // (free diameter / 2)^2, mm^2
+  std::vector<std::array<double, 3>> dezentr;  // [i][1] tilt, [i][2] azimuth, radians
+};
+
+// Sizes the surface arrays for surfaceCount surfaces, all values zero.
+void resizeSurfaceArrays(OpticsDataSet& optics);
+// The nine system surfaces behind the k user surfaces: the Savart plate's neighbours, the
+// plate and the receiver, whose free radius follows the receiver half edge.
+void fillSystemSurfaces(OpticsDataSet& optics, int k);
+
+// What the user types and sees (radius, diameter, degrees) and what the data set holds
+// (curvature, squared half diameter, radians).
+double curvatureOfRadius(double radius);
+double squaredHalfDiameter(double diameter);
+double diameterOf(double squaredHalf);
+double degreesOf(double radians);
+
+// Tilt at most 5 degrees, azimuth in 0 <= azimuth < 360 degrees.
+bool decentrationAllowed(double tiltDegrees, double azimuthDegrees);
+
+}  // namespace pk

@@ -1,0 +1,144 @@
+#include "core/phase_raster.h"
+
+#include <array>
+#include <cmath>
+
+#include "base/angles.h"
+#include "base/cp437.h"
+#include "core/data_field.h"
+#include "core/run_parameters.h"
+
+namespace pk {
+namespace {
+
+constexpr float kNearZero = 0.1f;
+// From this magnitude on 32-bit floats lie 2 or more apart, so a phase modulo 2 pi is
+// meaningless; the reduction would take millions of steps, and beyond 2^27 a step of 2 pi
+// no longer moves the value at all.
+constexpr float kLargestReducible = 16777216.0f;
+
+struct PhaseClass {
+  float from;
+  float to;
+};
+
+// Classes 1 .. 14 of the modulo image, tried in this order (class 3 overlaps class 2).
+constexpr std::array<PhaseClass, 14> kModuloClasses = {{
+    {-3.1415927f, -2.693f},
+    {-2.692f, -2.244f},
+    {-2.643f, -1.795f},
+    {-1.794f, -1.346f},
+    {-1.345f, -0.896f},
+    {-0.895f, -0.449f},
+    {-0.448f, -0.1f},
+    {0.1f, 0.449f},
+    {0.45f, 0.896f},
+    {0.897f, 1.346f},
+    {1.347f, 1.795f},
+    {1.796f, 2.244f},
+    {2.245f, 2.693f},
+    {2.694f, 3.1415927f},
+}};
+
+struct PerRayField {
+  const char* file;
+  const char* shownAs;
+};
+
+constexpr std::array<PerRayField, 3> kPerRayFields = {
+    {{kXkoordField, "xkoord.dat"}, {kYkoordField, "ykoord.dat"}, {kDeltaField, "delta.dat"}}};
+
+// Site numbers of buildPhaseRaster.
+constexpr int16_t kSiteCreate = 96;
+constexpr int16_t kSiteBuildRays = 97;
+constexpr int16_t kSiteBuildHalfEdge = 98;
+constexpr int16_t kSiteX = 99;
+constexpr int16_t kSiteY = 100;
+constexpr int16_t kSiteDelta = 101;
+constexpr int16_t kSiteWriteCell = 102;
+
+// The raster index of a coordinate inside the receiver, or 0 when |u| >= a.
+int32_t phaseCellIndex(float u, double a, double w) {
+  if (!(std::fabs(u) < a)) return 0;
+  return static_cast<int32_t>(std::nearbyint((u + a) / w)) + 1;
+}
+
+// A value between two classes takes the class whose bound is nearer (the lower on a tie).
+int nearestModuloClass(float v) {
+  int best = 0;
+  double bestDistance = INFINITY;
+  for (size_t k = 0; k < kModuloClasses.size(); ++k) {
+    const double distance = std::fmin(std::fabs(double{v} - kModuloClasses[k].from),
+                                      std::fabs(double{v} - kModuloClasses[k].to));
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = static_cast<int>(k) + 1;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+int totalPhaseColour(float v) {
+  if (!(std::fabs(v) > kNearZero)) return kUndrawn;
+  // In 64 bits v / 4 - 0.5 is exact, so a v just inside a class bound stays in its class.
+  const double c = std::nearbyint(v / 4.0 - 0.5) + 8;
+  if (c > 14 || c < 1) return 0;
+  return static_cast<int>(c);
+}
+
+int moduloPhaseColour(float v) {
+  if (!(std::fabs(v) < kLargestReducible)) return kUndrawn;
+  while (v > kPi) v = static_cast<float>(v - kTwoPi);
+  while (v < -kPi) v = static_cast<float>(v + kTwoPi);
+  if (std::fabs(v) <= kNearZero) return kUndrawn;
+  for (size_t k = 0; k < kModuloClasses.size(); ++k) {
+    if (kModuloClasses[k].from <= v && v <= kModuloClasses[k].to) return static_cast<int>(k) + 1;
+  }
+  return nearestModuloClass(v);
+}
+
+MissingFields missingPhaseFields(const FileSystem& files, const RunState& run) {
+  MissingFields missing;
+  if (!hasDataField(files, run, kPhrasterField)) {
+    for (const PerRayField& field : kPerRayFields) {
+      if (hasDataField(files, run, field.file)) continue;
+      if (missing.files.empty()) missing.files.push_back(kPhrasterField);
+      missing.files.push_back(field.file);
+      missing.lines.push_back(cp437("Fehlende Datenfelder ") + field.shownAs +
+                              cp437(" und phraster.dat"));
+    }
+  }
+  if (!hasDataField(files, run, kParametField)) {
+    missing.files.push_back(kParametField);
+    missing.lines.push_back(cp437("Fehlendes Datenfeld paramet.dat"));
+  }
+  return missing;
+}
+
+int16_t buildPhaseRaster(DataFields& fields, const RunState& run, int32_t ringCount, int32_t n) {
+  const int16_t phraster =
+      fields.create(dataFieldPath(run, kPhrasterField), ElementType::Single, n, n, kSiteCreate);
+  const ParametLayout at{ringCount};
+  const int32_t totalRays =
+      readRunParameter(fields, run.parametFile, at.totalRays(), kSiteBuildRays);
+  const double a = readRunParameter(fields, run.parametFile, at.halfEdge(), kSiteBuildHalfEdge);
+  std::array<int16_t, 3> perRay{};
+  for (size_t f = 0; f < kPerRayFields.size(); ++f) {
+    perRay[f] = fields.open(dataFieldPath(run, kPerRayFields[f].file), kFourByteRecords);
+  }
+  const double w = 2 * a / (n - 1);
+  for (int32_t k = 1; k <= totalRays; ++k) {
+    const int32_t ix = phaseCellIndex(fields.readSingle(perRay[0], k, kSiteX), a, w);
+    if (ix == 0) continue;
+    const int32_t iy = phaseCellIndex(fields.readSingle(perRay[1], k, kSiteY), a, w);
+    if (iy == 0) continue;
+    const float d = fields.readSingle(perRay[2], k, kSiteDelta);
+    fields.writeSingle2D(phraster, n, ix, iy, d, kSiteWriteCell);
+  }
+  for (const int16_t file : perRay) fields.files().close(file);
+  return phraster;
+}
+
+}  // namespace pk

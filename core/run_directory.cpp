@@ -1,0 +1,41 @@
+#include "core/run_directory.h"
+
+#include "base/cp437.h"
+#include "core/data_field.h"
+
+namespace pk {
+
+std::string dataDirectoryOf(const std::string& directory) {
+  std::string path = directory;
+  if (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string dataFieldPath(const RunState& run, const std::string& fileName) {
+  return run.dataDirectory + "/" + fileName;
+}
+
+bool hasDataField(const FileSystem& files, const RunState& run, const std::string& fileName) {
+  return files.isRegularFile(dataFieldPath(run, fileName));
+}
+
+MissingFields missingRunFields(const FileSystem& files, const RunState& run) {
+  MissingFields missing;
+  for (const char* name : {kRasterField, kParametField}) {
+    if (hasDataField(files, run, name)) continue;
+    missing.files.push_back(name);
+    missing.lines.push_back(cp437("Fehlendes Datenfeld ") + name);
+  }
+  return missing;
+}
+
+void openRunFields(DataFields& fields, RunState& run) {
+  run.rasterFile = fields.open(dataFieldPath(run, kRasterField), kFourByteRecords);
+  run.parametFile = fields.open(dataFieldPath(run, kParametField), kFourByteRecords);
+}
+
+std::string damagedDirectoryText() {
+  return cp437("Datenverzeichnis beschädigt: paramet.dat passt nicht zu einem Rechenlauf");
+}
+
+}  // namespace pk

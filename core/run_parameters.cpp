@@ -1,0 +1,92 @@
+#include "core/run_parameters.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/data_field.h"
+
+namespace pk {
+namespace {
+
+constexpr int64_t kLongBytes = 4;
+
+bool fitsInt16(int32_t value) {
+  return value >= std::numeric_limits<int16_t>::min() &&
+         value <= std::numeric_limits<int16_t>::max();
+}
+
+}  // namespace
+
+int32_t readRunParameter(DataFields& fields, int16_t parametFile, int32_t element, int16_t site) {
+  return fields.readLong(parametFile, element, site);
+}
+
+void writeRunParameters(DataFields& fields, int16_t parametFile, const RunParameters& run,
+                        const ParametWriteSites& sites) {
+  const ParametLayout at{run.ringCount};
+  const auto write = [&](int32_t element, int32_t value, int16_t site) {
+    fields.writeLong(parametFile, element, value, site);
+  };
+  write(at.radius(), static_cast<int32_t>(std::nearbyint(run.bundleRadius)), sites.radius);
+  write(at.rings(), run.ringCount, sites.rings);
+  write(at.outer(), run.outerRasterCount, sites.outer);
+  for (int32_t k = 1; k <= run.ringCount; ++k) {
+    write(at.pointsOfRing(k), run.pointsPerRing[k], sites.points);
+  }
+  write(at.totalRays(), run.totalRays, sites.rays);
+  write(at.mirror(), run.reflectingSurface, sites.mirror);
+  write(at.halfEdge(), static_cast<int32_t>(std::nearbyint(run.receiverHalfEdge)), sites.halfEdge);
+  write(at.system(), run.systemNumber, sites.system);
+}
+
+SummaryValues RunParameters::summary() const {
+  SummaryValues values;
+  values.edge = 2 * receiverHalfEdge;
+  values.system = systemNumber;
+  values.radius = bundleRadius;
+  values.rings = ringCount;
+  values.outer = outerRasterCount;
+  values.rays = totalRays;
+  values.mirror = reflectingSurface;
+  values.n = rasterSize;
+  return values;
+}
+
+bool RunParameters::fitsStoredRun(int64_t parametBytes) const {
+  return ringCountFits(ringCount, parametBytes) && rasterSizeFits(rasterSize);
+}
+
+bool ringCountFits(int32_t ringCount, int64_t parametBytes) {
+  if (ringCount < 1 || !fitsInt16(ringCount)) return false;
+  return parametBytes >= kLongBytes * ParametLayout{ringCount}.elementCount();
+}
+
+bool rasterSizeFits(int32_t rasterSize) {
+  return rasterSize >= kSmallestRasterSize && rasterSize <= kLargestRasterSize;
+}
+
+RunParameters readRunParameters(DataFields& fields, int16_t parametFile, int16_t firstSite) {
+  RunParameters p;
+  const auto site = [firstSite](int offset) { return static_cast<int16_t>(firstSite + offset); };
+  const auto read = [&](int32_t element, int offset) {
+    return readRunParameter(fields, parametFile, element, site(offset));
+  };
+  p.bundleRadius = static_cast<float>(read(ParametLayout::radius(), 0));
+  const int32_t rings = read(ParametLayout::rings(), 1);
+  p.outerRasterCount = static_cast<int16_t>(read(ParametLayout::outer(), 2));
+  if (rings < 1 || !fitsInt16(rings)) return p;  // ringCount 0: refused by fitsStoredRun
+  const ParametLayout at{rings};
+  p.ringCount = static_cast<int16_t>(rings);
+  p.pointsPerRing.assign(static_cast<size_t>(rings) + 1, 0);
+  for (int32_t k = 1; k <= rings; ++k) {
+    p.pointsPerRing[k] = static_cast<int16_t>(read(at.pointsOfRing(k), 3));
+  }
+  p.totalRays = read(at.totalRays(), 4);
+  p.reflectingSurface = static_cast<int16_t>(read(at.mirror(), 5));
+  p.receiverHalfEdge = read(at.halfEdge(), 6);
+  p.rasterSize = read(at.rasterSize(), 7);
+  p.systemNumber = read(at.system(), 8);
+  return p;
+}
+
+}  // namespace pk

@@ -1,0 +1,139 @@
+#pragma once
+// The surface-by-surface ray trace: one vector method for spherical and plane surfaces with
+// a tilted axis, the reflection at the mirror, the return pass, the system surfaces and the
+// phase difference of the Savart plate.
+#include <cstdint>
+#include <vector>
+
+#include "base/angles.h"
+
+namespace pk {
+
+struct OpticsDataSet;
+
+// The ray in the local coordinates of the current surface: origin at the vertex, P3 along
+// the axis in the running direction of the light. D is a unit vector.
+struct RayState {
+  double P1 = 0, P2 = 0, P3 = 0;
+  double D1 = 0, D2 = 0, D3 = 1;
+};
+
+// What one surface step needs to know about its surface.
+struct SurfaceStep {
+  double d = 0;                   // transfer distance from the previous vertex, mm
+  double c = 0;                   // curvature in the running direction, 1/mm
+  double mu = 1;                  // index ratio n / n'
+  double A2 = 0;                  // squared aperture limit: 4 fh, the square of the free diameter
+  double N1 = 0, N2 = 0, N3 = 1;  // the unit vector of the tilted axis
+};
+
+enum TraceStatus : int16_t {
+  kPassed = 0,
+  kMissed = 1,     // the ray does not meet the surface
+  kOverlap = 2,    // the intersection lies before the previous surface
+  kVignetted = 3,  // outside the free aperture
+  kTotalInternalReflection = 4,
+};
+
+inline constexpr double kSavartAzimuthOffset = 2.3561944901923426;  // 3 pi / 4
+inline constexpr double kIntensityFloor = 2.0000000390829628e-25;   // 2e-25 as a float
+inline constexpr float kCentralRayWeight = 3e-28f;
+
+inline double dot3(double a1, double a2, double a3, double b1, double b2, double b3) {
+  return a1 * b1 + a2 * b2 + a3 * b3;
+}
+// pi for x <= -1, 0 for x >= 1, else arccos x.
+double guardedAcos(double x);
+// 0 for (0, 0), else the angle of (x, y) in (-pi, pi].
+double guardedAtan2(double y, double x);
+
+// Surface i passed in the light direction, and against it after the reflection. The
+// return pass works in the frame mirrored at the vertex plane, where the same physical
+// surface has its axis tilted towards the opposite azimuth in P1 and P2.
+SurfaceStep loadForwardStep(const OpticsDataSet& optics, int i);
+SurfaceStep loadBackwardStep(const OpticsDataSet& optics, int i);
+
+// One step on the ray: transfer, intersection, aperture, then refraction or reflection.
+// A step that fails leaves the direction as it was.
+int16_t refractAtSurface(RayState& ray, const SurfaceStep& step);
+int16_t reflectAtSurface(RayState& ray, const SurfaceStep& step);
+
+// The Savart plate's constants for one run.
+struct SavartPlate {
+  int16_t surface = 0;  // the plate lies between this surface and the next
+  double N1 = 0, N2 = 0, N3 = 1;
+  double A = 0;  // (no^2 - ne^2) / (no^2 + ne^2)
+  double B = 0;  // no ne / sqrt((no^2 + ne^2) / 2)
+  double neSquared = 1;
+  double phaseFactor = 0;  // thickness pi / lambda
+};
+SavartPlate loadSavartPlate(const OpticsDataSet& optics);
+
+// The phase difference of the ray's direction in front of the plate; the weight is
+// multiplied by sin^2(delta / 2) (at least the intensity floor) as a 32-bit float.
+double savartPlatePhase(const SavartPlate& plate, const RayState& ray, float& weight);
+
+// Every surface constant of one run, loaded once before the first ray.
+struct TracePlan {
+  int16_t reflectingSurface = 0;      // m
+  int16_t lastReturnSurface = 0;      // the return pass runs m - 1 down to this one
+  int16_t firstSystemSurface = 0;     // n - 8
+  std::vector<SurfaceStep> forward;   // surfaces 1 .. m
+  std::vector<SurfaceStep> backward;  // surfaces m - 1 down to lastReturnSurface
+  std::vector<SurfaceStep> system;    // surfaces n - 8 .. n
+  int plateStep = -1;  // index into system in front of which the plate acts, -1: none
+  SavartPlate plate;
+};
+TracePlan loadTracePlan(const OpticsDataSet& optics, int16_t reflectingSurface);
+
+// A status 2 in the forward or return pass: an error in the optics data set.
+struct SurfaceOverlap {
+  int16_t surface = 0;  // 0: none
+  bool returnPass = false;
+};
+
+struct TraceResult {
+  SurfaceOverlap overlap;
+  bool plateReached = false;
+  double delta = 0;  // the phase difference, when the plate was reached
+};
+
+// Told of every lost ray of the return pass (its status), in the order they happen.
+class ReturnPassReport {
+ public:
+  virtual ~ReturnPassReport() = default;
+  virtual void rayLost(int16_t status) = 0;
+};
+
+// Traces one ray from its start to the receiver surface. A lost ray ends with weight 0
+// and is traced on with its unrefracted direction; after an overlap nothing more is
+// reported. A ray whose landing point is not finite counts as lost.
+TraceResult traceRay(const TracePlan& plan, RayState& ray, float& weight, bool withPlate,
+                     ReturnPassReport* report);
+
+// Rays traced side by side, each lane exactly as traceRay traces it alone: the batch only
+// lets the processor overlap the arithmetic of independent rays. The outcome of each lane,
+// with its return-pass losses, is taken afterwards in lane order.
+inline constexpr int kRayBatch = 4;
+
+class RayBatch {
+ public:
+  explicit RayBatch(const TracePlan& plan);
+  RayState rays[kRayBatch];
+  float weights[kRayBatch] = {};
+  void trace(bool withPlate);
+  // Lane l's result; its return-pass losses go to report first, in their order.
+  TraceResult finish(int lane, ReturnPassReport* report) const;
+
+ private:
+  const TracePlan& plan_;
+  TraceResult results_[kRayBatch];
+  std::vector<int16_t> losses_;  // per lane: the return-pass statuses that lost the ray
+  int lossCount_[kRayBatch] = {};
+};
+
+// A landing coordinate as the data fields hold it: the nearest 32-bit float, kept finite
+// (beyond the float range the largest float of that sign).
+float storedCoordinate(double value);
+
+}  // namespace pk

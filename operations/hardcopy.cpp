@@ -1,0 +1,129 @@
+#include "operations/hardcopy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/data_field.h"
+#include "ui/raster_picture.h"
+#include "platform/machine.h"
+
+namespace pk {
+
+namespace {
+
+constexpr int kReadRasterSite = 10;
+constexpr int kFrameColour = 15;
+constexpr int kDotColour = 15;
+constexpr char kEsc = '\x1B';
+
+// The dots of each level in its 4 x 4 cell, rows from the top. Levels 1 to 3 grow from the
+// centre, level 4 is the four corners, and from there every level adds one dot.
+constexpr const char* kDotPatterns[16][4] = {
+    {"....", "....", ".X..", "...."}, {"....", "..X.", ".X..", "...."},
+    {"....", "..X.", ".XX.", "...."}, {"X..X", "....", "....", "X..X"},
+    {"X..X", "....", ".X..", "X..X"}, {"X..X", "..X.", ".X..", "X..X"},
+    {"X..X", ".XX.", ".X..", "X..X"}, {"X..X", ".XX.", ".XX.", "X..X"},
+    {"X.XX", ".XX.", ".XX.", "X..X"}, {"X.XX", ".XXX", ".XX.", "X..X"},
+    {"X.XX", ".XXX", ".XX.", "XX.X"}, {"X.XX", ".XXX", "XXX.", "XX.X"},
+    {"XXXX", ".XXX", "XXX.", "XX.X"}, {"XXXX", ".XXX", "XXX.", "XXXX"},
+    {"XXXX", "XXXX", "XXX.", "XXXX"}, {"XXXX", "XXXX", "XXXX", "XXXX"},
+};
+
+// Cell (i, j) covers world x 4i - 3 .. 4i and world y 4j - 3 .. 4j, y upwards.
+void drawCell(GraphicsScreen& screen, int32_t i, int32_t j, int level) {
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      if (hasDot(level, row, column)) screen.plot(4 * i - 3 + column, 4 * j - row, kDotColour);
+    }
+  }
+}
+
+// The three bytes of one printed column: the band's screen rows from the top, each on
+// pinsPerRow pins, pin 1 in the most significant bit of the first byte.
+void appendColumn(const GraphicsScreen& screen, const HardcopyVariant& variant, int x, int bandTop,
+                  int y2, std::string& line) {
+  uint32_t pins = 0;
+  int pin = 0;
+  for (int y = bandTop; y < bandTop + variant.rowsPerBand; ++y) {
+    const bool dot = y <= y2 && screen.pixel(x, y) != 0;
+    for (int repeat = 0; repeat < variant.pinsPerRow; ++repeat, ++pin) {
+      if (dot) pins |= 0x800000u >> pin;
+    }
+  }
+  line += static_cast<char>(pins >> 16);
+  line += static_cast<char>((pins >> 8) & 0xFF);
+  line += static_cast<char>(pins & 0xFF);
+}
+
+std::string bandLine(const GraphicsScreen& screen, const HardcopyVariant& variant, int x1, int x2,
+                     int y2, int bandTop, int marginColumns) {
+  const int columns = x2 - x1 + marginColumns + 1;
+  std::string line{kEsc, '*', static_cast<char>(variant.mode), static_cast<char>(columns & 0xFF),
+                   static_cast<char>((columns >> 8) & 0xFF)};
+  line.append(3 * static_cast<size_t>(marginColumns), '\0');
+  for (int x = x1; x <= x2; ++x) appendColumn(screen, variant, x, bandTop, y2, line);
+  line += "\r\n";
+  return line;
+}
+
+}  // namespace
+
+int dotLevel(float v) {
+  const float g = 16.0f * v;
+  if (!(g >= 0.1f)) return 0;
+  if (g > 16.0f) return 16;
+  // Level k for k - 1 < g <= k; level 1 already from 0.1.
+  return static_cast<int>(std::ceil(g));
+}
+
+bool hasDot(int level, int row, int column) {
+  return level >= 1 && level <= 16 && kDotPatterns[level - 1][row][column] == 'X';
+}
+
+void drawHardcopyImage(Machine& machine, int16_t rasterFile, int32_t& n) {
+  GraphicsScreen& screen = machine.graphics();
+  const int32_t size = n;
+  screen.setViewport(100, 40, 100 + 4 * size, 40 + 4 * size, kFrameColour);
+  screen.setWorld(0, 0, 4 * size, 4 * size);
+  for (int32_t i = 1; i <= size; ++i) {
+    for (int32_t j = 1; j <= size; ++j) {
+      const float v = machine.dataFields().readSingle2D(rasterFile, size, i, j, kReadRasterSite);
+      drawCell(screen, i, j, dotLevel(v));
+      if (escapeWhileDrawing(machine)) {
+        n = 0;
+        return;
+      }
+    }
+  }
+}
+
+void sendPrinterBytes(PrinterPort& printer, std::string_view bytes, int16_t& error) {
+  if (error != 0) return;
+  if (printer.readPrinterStatus() != PrinterPort::kReady || !printer.writeRaw(bytes)) error = 1;
+}
+
+void printScreenArea(Machine& machine, const HardcopyVariant& variant, int16_t x1, int16_t y1,
+                     int16_t x2, int16_t y2, float margin, int16_t& error) {
+  error = 0;
+  const int marginColumns =
+      std::max(0, static_cast<int>(
+                      std::nearbyint(margin * static_cast<float>(variant.columnsPerInch) / 25.4f)));
+  GraphicsScreen& screen = machine.graphics();
+  screen.resetViewport();
+  PrinterPort& printer = machine.printer();
+  if (printer.readPrinterStatus() != PrinterPort::kReady || !printer.openRawChannel()) {
+    error = 1;
+    return;
+  }
+  sendPrinterBytes(printer, "\r\n", error);
+  sendPrinterBytes(printer, std::string{kEsc, '3', 24}, error);
+  for (int bandTop = y1; bandTop <= y2 && error == 0; bandTop += variant.rowsPerBand) {
+    sendPrinterBytes(printer, bandLine(screen, variant, x1, x2, y2, bandTop, marginColumns), error);
+    if (escapeWhileDrawing(machine)) break;
+  }
+  sendPrinterBytes(printer, std::string{kEsc, '2', '\r', '\n'}, error);
+  printer.closeRawChannel();
+}
+
+}  // namespace pk

@@ -1,0 +1,24 @@
+#pragma once
+// The total and modulo-2 pi phase difference images of a stored run.
+#include <cstdint>
+
+namespace pk {
+
+class Machine;
+struct RunState;
+
+// PhaseImageMode.
+inline constexpr int32_t kTotalPhaseImage = 1;
+inline constexpr int32_t kModuloPhaseImage = 2;
+
+// Run > Gesamt-/mod2pi-Phasendifferenzbild: directory, check, picture, Enter prompt.
+void showPhaseImage(Machine& machine, RunState& run, int32_t mode);
+
+enum class PhaseImageResult { Complete, Escaped, DamagedDirectory };
+
+// The picture the menu entry shows before its prompt, for a data directory that holds
+// the fields: opens paramet.dat, builds or opens phraster.dat, prints summary and legend
+// and draws the cells. Files stay open; nothing is drawn for a damaged paramet.dat.
+PhaseImageResult drawStoredPhaseImage(Machine& machine, RunState& run, int32_t mode);
+
+}  // namespace pk

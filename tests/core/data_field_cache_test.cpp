@@ -1,0 +1,279 @@
+// The cached element access must leave exactly the bytes on disk that one positioned
+// transfer per element leaves, and must report a full disk at the call that meets it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "app/key_script.h"
+#include "core/data_field.h"
+#include "tests/support/data_field_support.h"
+
+namespace pk {
+namespace {
+
+using testing::FieldMachine;
+using testing::fileBytes;
+using testing::fileLength;
+
+// One positioned transfer per element, as the plain reference.
+class ReferenceField {
+ public:
+  ReferenceField(const std::string& path, int size, int32_t elements) : size_(size) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    const std::vector<uint8_t> zeros(static_cast<size_t>(size) * elements + 2, 0);
+    EXPECT_EQ(::pwrite(fd_, zeros.data(), zeros.size(), 0), static_cast<ssize_t>(zeros.size()));
+  }
+  ~ReferenceField() { ::close(fd_); }
+  void write(int32_t record, const void* bytes) {
+    ASSERT_EQ(::pwrite(fd_, bytes, static_cast<size_t>(size_), offset(record)), size_);
+  }
+  void read(int32_t record, void* bytes) {
+    std::memset(bytes, 0, static_cast<size_t>(size_));
+    ASSERT_GE(::pread(fd_, bytes, static_cast<size_t>(size_), offset(record)), 0);
+  }
+
+ private:
+  off_t offset(int32_t record) const { return static_cast<off_t>(record - 1) * size_; }
+  int fd_ = -1;
+  int size_;
+};
+
+struct Scenario {
+  const char* type;
+  int size;
+  int32_t elements;
+  int32_t maxRecord;  // beyond the elements: writes behind the end
+  int operations;
+};
+
+// Random reads and writes over more pages than the cache holds, some behind the end.
+void runAgainstReference(const Scenario& s, unsigned seed) {
+  FieldMachine fm;
+  int16_t number = 0;
+  ASSERT_EQ(createDataField(fm.machine.dataFields(), "cached.dat", s.type, s.elements, 1, number), 0);
+  ReferenceField reference(fm.dir.path("reference.dat"), s.size, s.elements);
+
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int32_t> anyRecord(1, s.maxRecord);
+  int32_t streak = 1;  // runs of neighbouring records, as the system writes them
+  for (int k = 0; k < s.operations; ++k) {
+    const int32_t record = random() % 4 == 0 ? anyRecord(random) : std::min(streak++, s.maxRecord);
+    if (random() % 3 == 0) {
+      double expected = 0, got = 0;
+      uint8_t bytes[8];
+      reference.read(record, bytes);
+      if (s.size == 8) {
+        std::memcpy(&expected, bytes, 8);
+        ASSERT_EQ(readFieldDouble(fm.machine.dataFields(), number, record, got), 0);
+      } else {
+        int32_t want = 0, have = 0;
+        std::memcpy(&want, bytes, 4);
+        ASSERT_EQ(readFieldLong(fm.machine.dataFields(), number, record, have), 0);
+        expected = want;
+        got = have;
+      }
+      ASSERT_EQ(got, expected) << "record " << record << " operation " << k;
+    } else if (s.size == 8) {
+      const double value = static_cast<double>(random()) / 7.0;
+      reference.write(record, &value);
+      ASSERT_EQ(writeFieldDouble(fm.machine.dataFields(), number, record, value), 0);
+    } else {
+      const int32_t value = static_cast<int32_t>(random());
+      reference.write(record, &value);
+      ASSERT_EQ(writeFieldLong(fm.machine.dataFields(), number, record, value), 0);
+    }
+    if (random() % 5000 == 0) streak = anyRecord(random);
+  }
+  fm.machine.files().closeAll();
+  EXPECT_EQ(fileLength(fm.dir.path("cached.dat")), fileLength(fm.dir.path("reference.dat")));
+  EXPECT_TRUE(fileBytes(fm.dir.path("cached.dat")) == fileBytes(fm.dir.path("reference.dat")));
+}
+
+TEST(CachedElementAccess, LeavesTheBytesOfElementByElementTransfers) {
+  const Scenario scenarios[] = {
+      {"long", 4, 200000, 200000, 100000},  // within the pre-filled content only
+      {"long", 4, 1000, 300000, 100000},    // mostly behind the end, with holes
+      {"#", 8, 50000, 80000, 100000},
+      {"&", 4, 0, 20000, 30000},  // only the two trailing bytes at first
+  };
+  unsigned seed = 1;
+  for (const Scenario& s : scenarios) {
+    SCOPED_TRACE(::testing::Message() << s.type << " " << s.elements << " " << s.maxRecord);
+    runAgainstReference(s, seed++);
+  }
+}
+
+TEST(CachedElementAccess, ThreeFieldsWrittenRayByRayAndReadBack) {
+  FieldMachine fm;
+  const int32_t rays = 100000;
+  int16_t x = 0, y = 0, w = 0;
+  ASSERT_EQ(createDataField(fm.machine.dataFields(), "xkoord_.dat", "single", rays, 1, x), 0);
+  ASSERT_EQ(createDataField(fm.machine.dataFields(), "ykoord_.dat", "single", rays, 1, y), 0);
+  ASSERT_EQ(createDataField(fm.machine.dataFields(), "inull__.dat", "single", rays, 1, w), 0);
+  for (int32_t r = 1; r <= rays; ++r) {
+    ASSERT_EQ(writeFieldSingle(fm.machine.dataFields(), x, r, static_cast<float>(r)), 0);
+    ASSERT_EQ(writeFieldSingle(fm.machine.dataFields(), y, r, static_cast<float>(-r)), 0);
+    ASSERT_EQ(writeFieldSingle(fm.machine.dataFields(), w, r, 0.5f), 0);
+  }
+  for (int32_t r = rays; r >= 1; --r) {
+    float a = 0, b = 0, c = 0;
+    ASSERT_EQ(readFieldSingle(fm.machine.dataFields(), x, r, a), 0);
+    ASSERT_EQ(readFieldSingle(fm.machine.dataFields(), y, r, b), 0);
+    ASSERT_EQ(readFieldSingle(fm.machine.dataFields(), w, r, c), 0);
+    ASSERT_EQ(a, static_cast<float>(r));
+    ASSERT_EQ(b, static_cast<float>(-r));
+    ASSERT_EQ(c, 0.5f);
+  }
+  fm.machine.files().closeAll();
+  const std::vector<uint8_t> bytes = fileBytes(fm.dir.path("ykoord_.dat"));
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(rays) * 4 + 2);
+  float last = 0;
+  std::memcpy(&last, &bytes[static_cast<size_t>(rays - 1) * 4], 4);
+  EXPECT_EQ(last, -static_cast<float>(rays));
+}
+
+// A ray computation on the real program up to its last prompt, with all of its fields
+// still open (and small enough to sit wholly in their caches).
+std::string rayComputationUpToTheLastPrompt() {
+  return "alt+d\ntype f\nexpect o.k.\nwait 1\nalt+a\ntype s\n"
+         "expect Radius des Ausgangsbündels\ntype 5\nkey enter\n"
+         "expect Anzahl der Rasterungen des Radius'\ntype 60\nkey enter\n"
+         "expect nur Zweierpotenzen\ntype 256\nkey enter\n"
+         "expect Grafische Ausgabe der Rasterung\nkey enter\n"
+         "expect Nummer der reflektierenden Fläche\ntype 9\nkey enter\n"
+         "expect Ausgabe als Kreisringe\ntype i\nkey enter\n"
+         "expect Ausgabe auf max. Randstrahl\ntype r\nkey enter\n"
+         "expect In welchem Verzeichnis sollen die Datenfelder angelegt werden?\n"
+         "expect ┌────────────┬\nkey esc\n"
+         "expect Bildschirm löscht nach <Enter>\n";
+}
+
+// The program ends in the middle of the run (the window closes at its last prompt): the
+// files on disk are those of the same run left the ordinary way, with Enter.
+TEST(FieldsOnTheWayOut, ProgramEndedDuringARunLeavesTheBytesOfTheCompleteRun) {
+  testing::FieldDirectory complete, ended;
+  for (const auto* dir : {&complete, &ended}) {
+    const std::string script = rayComputationUpToTheLastPrompt() +
+                               (dir == &complete ? "key enter\nexpect Datensatz: Festdaten\n" : "");
+    auto session = runScript(script, {dir->root(), dir->path("drucker.prn")});
+    ASSERT_EQ(session->result.status, 0) << session->result.message;
+    // Ended at the prompt on the graphics screen, or back in the menu.
+    EXPECT_EQ(session->machine.inGraphicsMode(), dir == &ended);
+  }
+  for (const char* name :
+       {"xkoord_.dat", "ykoord_.dat", "inull__.dat", "delta__.dat", "paramet.dat", "raster.dat"}) {
+    const std::vector<uint8_t> bytes = fileBytes(complete.path(name));
+    EXPECT_GT(bytes.size(), 2u) << name;
+    EXPECT_NE(std::count(bytes.begin(), bytes.end(), 0), static_cast<long>(bytes.size())) << name;
+    EXPECT_TRUE(fileBytes(ended.path(name)) == bytes) << name;
+  }
+}
+
+TEST(DiskFull, DeviceThatIsAlwaysFull) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  FieldMachine fm;
+  int16_t number = 0;
+  EXPECT_EQ(createDataField(fm.machine.dataFields(), "/dev/full", "single", 5, 1, number), kFieldCreateDiskFull);
+  fm.machine.files().closeAll();
+  const int16_t field = openDataField(fm.machine, "/dev/full", 4);
+  EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), field, 1, 1.0f), kFieldDiskFull);
+  EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), field, 1000, 1.0f), kFieldDiskFull);
+}
+
+// A file system of 64 KiB of its own, when the test may mount one.
+class SmallFileSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::mount("tmpfs", fm_.dir.root().c_str(), "tmpfs", 0, "size=64k") != 0) {
+      GTEST_SKIP() << "cannot mount a small file system here";
+    }
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (!mounted_) return;
+    fm_.machine.files().closeAll();
+    ::umount2(fm_.dir.root().c_str(), MNT_DETACH);
+  }
+  FieldMachine fm_;
+  bool mounted_ = false;
+};
+
+TEST_F(SmallFileSystem, CreationThatDoesNotFitGivesCode3) {
+  int16_t number = 0;
+  EXPECT_EQ(createDataField(fm_.machine.dataFields(), "big.dat", "single", 20000, 1, number),
+            kFieldCreateDiskFull);
+  // The number stays taken by the half-written file until all files are closed.
+  EXPECT_TRUE(fm_.machine.files().isOpen(number));
+}
+
+TEST_F(SmallFileSystem, WriteThatMeetsTheFullDiskGivesCode6) {
+  int16_t number = 0;
+  ASSERT_EQ(createDataField(fm_.machine.dataFields(), "f.dat", "single", 1000, 1, number), 0);
+  // Writes inside the pre-filled content never meet a full disk.
+  for (int32_t r = 1; r <= 1000; ++r) ASSERT_EQ(writeFieldSingle(fm_.machine.dataFields(), number, r, 1.0f), 0);
+  int32_t record = 1001;
+  int16_t code = 0;
+  for (; record < 100000; ++record) {
+    code = writeFieldSingle(fm_.machine.dataFields(), number, record, 2.0f);
+    if (code != 0) break;
+  }
+  EXPECT_EQ(code, kFieldDiskFull);
+  EXPECT_GT(record, 1001);
+  // Everything written before the full disk is there.
+  fm_.machine.files().closeAll();
+  const std::vector<uint8_t> bytes = fileBytes(fm_.dir.path("f.dat"));
+  ASSERT_GE(bytes.size(), static_cast<size_t>(record - 1) * 4);
+  float first = 0, last = 0;
+  std::memcpy(&first, &bytes[0], 4);
+  std::memcpy(&last, &bytes[static_cast<size_t>(record - 2) * 4], 4);
+  EXPECT_EQ(first, 1.0f);
+  EXPECT_EQ(last, 2.0f);
+}
+
+// A write-protected disk: its fields can be read; writes and creations are refused.
+TEST_F(SmallFileSystem, WriteProtectedDiskIsReadOnly) {
+  int16_t number = 0;
+  ASSERT_EQ(createDataField(fm_.machine.dataFields(), "f.dat", "single", 3, 1, number), 0);
+  ASSERT_EQ(writeFieldSingle(fm_.machine.dataFields(), number, 2, 2.5f), 0);
+  fm_.machine.files().closeAll();
+  ASSERT_EQ(::mount("tmpfs", fm_.dir.root().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"),
+            0);
+
+  const int16_t field = openDataField(fm_.machine, "f.dat", 4);
+  float v = 0;
+  EXPECT_EQ(readFieldSingle(fm_.machine.dataFields(), field, 2, v), 0);
+  EXPECT_EQ(v, 2.5f);
+  EXPECT_EQ(readFieldSingle(fm_.machine.dataFields(), field, 9, v), 0);  // behind the end
+  EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(writeFieldSingle(fm_.machine.dataFields(), field, 1, 1.0f), kFieldOtherError);
+  EXPECT_EQ(writeFieldSingle(fm_.machine.dataFields(), field, 9, 1.0f), kFieldOtherError);
+  EXPECT_EQ(createDataField(fm_.machine.dataFields(), "f.dat", "single", 3, 1, number), kFieldCannotCreate);
+  EXPECT_EQ(createDataField(fm_.machine.dataFields(), "g.dat", "single", 3, 1, number), kFieldCannotCreate);
+  fm_.machine.files().closeAll();
+  EXPECT_EQ(fileBytes(fm_.dir.path("f.dat")),
+            std::vector<uint8_t>({0, 0, 0, 0, 0, 0, 0x20, 0x40, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(SmallFileSystem, WriteIntoAHoleOfAFullDiskGivesCode6) {
+  const int16_t sparse = openDataField(fm_.machine, "sparse.dat", 4);
+  ASSERT_EQ(writeFieldSingle(fm_.machine.dataFields(), sparse, 12000, 1.0f), 0);  // leaves a hole before it
+  {
+    std::ofstream fill(fm_.dir.path("fill.dat"), std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int k = 0; k < 64 && fill; ++k) fill << block << std::flush;
+  }
+  EXPECT_EQ(writeFieldSingle(fm_.machine.dataFields(), sparse, 1, 2.0f), kFieldDiskFull);
+  float v = -1;
+  EXPECT_EQ(readFieldSingle(fm_.machine.dataFields(), sparse, 1, v), 0);
+  EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(readFieldSingle(fm_.machine.dataFields(), sparse, 12000, v), 0);
+  EXPECT_EQ(v, 1.0f);
+}
+
+}  // namespace
+}  // namespace pk

@@ -1,0 +1,466 @@
+#include "core/surface_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/optics_data_set.h"
+#include "core/bundle_grid.h"
+#include "tests/support/trace_test_support.h"
+
+namespace pk {
+namespace {
+
+SurfaceStep planeStep(double d, double mu = 1, double A2 = 1e12) {
+  SurfaceStep step;
+  step.d = d;
+  step.mu = mu;
+  step.A2 = A2;
+  return step;
+}
+
+RayState rayAt(double p1, double p2, double d1 = 0, double d2 = 0) {
+  RayState ray;
+  ray.P1 = p1;
+  ray.P2 = p2;
+  ray.D1 = d1;
+  ray.D2 = d2;
+  ray.D3 = std::sqrt(1 - d1 * d1 - d2 * d2);
+  return ray;
+}
+
+TEST(SurfaceTrace, GuardedAnglesStayInsideTheirRange) {
+  EXPECT_EQ(guardedAcos(-1.0000001), kPi);
+  EXPECT_EQ(guardedAcos(-1), kPi);
+  EXPECT_EQ(guardedAcos(1), 0);
+  EXPECT_EQ(guardedAcos(1.5), 0);
+  EXPECT_DOUBLE_EQ(guardedAcos(0.5), std::acos(0.5));
+  EXPECT_EQ(guardedAtan2(0, 0), 0);
+  EXPECT_DOUBLE_EQ(guardedAtan2(0, -1), std::atan2(0.0, -1.0));
+  EXPECT_EQ(guardedAtan2(-0.0, -1), std::atan2(0.0, -1.0));
+  EXPECT_EQ(guardedAtan2(-0.0, -1e-300), std::atan2(0.0, -1.0));
+  EXPECT_DOUBLE_EQ(guardedAtan2(-1, 0), -std::acos(0.0));
+}
+
+TEST(SurfaceTrace, AxialRayStaysOnTheAxisAndLandsAtTheCentre) {
+  const OpticsDataSet optics = test::fixedOptics();
+  for (int16_t mirror = 6; mirror <= 9; ++mirror) {
+    const TracePlan plan = loadTracePlan(optics, mirror);
+    RayState ray;
+    float weight = 1;
+    const TraceResult result = traceRay(plan, ray, weight, true, nullptr);
+    EXPECT_EQ(ray.P1, 0) << mirror;
+    EXPECT_EQ(ray.P2, 0) << mirror;
+    EXPECT_EQ(result.delta, 0) << mirror;
+    // Along the axis the plate gives no phase: the weight falls to the floor.
+    EXPECT_EQ(weight, static_cast<float>(kIntensityFloor)) << mirror;
+  }
+}
+
+TEST(SurfaceTrace, CentralRayWithoutThePlateKeepsItsWeight) {
+  const TracePlan plan = loadTracePlan(test::fixedOptics(), 9);
+  RayState ray;
+  float weight = kCentralRayWeight;
+  const TraceResult result = traceRay(plan, ray, weight, false, nullptr);
+  EXPECT_FALSE(result.plateReached);
+  EXPECT_EQ(weight, 2.999999889142609e-28f);
+}
+
+TEST(SurfaceTrace, SavartPlatePhaseOfTiltedDirections) {
+  const SavartPlate plate = loadSavartPlate(test::fixedOptics());
+  EXPECT_NEAR(plate.A, -0.0058611, 1e-7);
+  EXPECT_NEAR(plate.B, 1.547465, 1e-6);
+  EXPECT_NEAR(plate.phaseFactor, 9929.18, 0.01);
+
+  float weight = 1;
+  double delta = savartPlatePhase(plate, rayAt(0, 0, 0, std::sin(0.01)), weight);
+  EXPECT_NEAR(delta, 0.82300, 5e-6);
+  EXPECT_NEAR(weight, 0.15999, 5e-6);
+  // Tilted the other way in the P2-P3 plane: the opposite phase, the same intensity.
+  weight = 1;
+  EXPECT_NEAR(savartPlatePhase(plate, rayAt(0, 0, 0, -std::sin(0.01)), weight), -0.82300, 5e-6);
+  EXPECT_NEAR(weight, 0.15999, 5e-6);
+
+  weight = 1;
+  delta = savartPlatePhase(plate, rayAt(0, 0, std::sin(0.01), 0), weight);
+  EXPECT_NEAR(delta, 0, 1e-9);
+  EXPECT_EQ(weight, static_cast<float>(kIntensityFloor));
+
+  weight = 0.5f;
+  EXPECT_EQ(savartPlatePhase(plate, rayAt(0, 0), weight), 0);
+  EXPECT_EQ(weight, static_cast<float>(0.5f * kIntensityFloor));
+}
+
+TEST(SurfaceTrace, PlaneSurfaceIsMetWhereTheTiltedPlaneCrossesTheRay) {
+  SurfaceStep step = planeStep(10);
+  step.N1 = std::sin(0.1);
+  step.N3 = std::cos(0.1);
+  RayState ray = rayAt(3, 1);
+  ASSERT_EQ(refractAtSurface(ray, step), kPassed);
+  EXPECT_NEAR(dot3(step.N1, step.N2, step.N3, ray.P1, ray.P2, ray.P3), 0, 1e-15);
+  EXPECT_EQ(ray.P1, 3);
+  EXPECT_EQ(ray.P2, 1);
+  EXPECT_DOUBLE_EQ(ray.P3, -3 * std::tan(0.1));
+}
+
+TEST(SurfaceTrace, ApertureLetsThroughExactlyTheFreeDiameter) {
+  // fh = 100 mm^2 (free diameter 20 mm): the limit A^2 = 4 fh is the squared diameter.
+  const SurfaceStep step = planeStep(5, 1, 4 * 100.0);
+  RayState onTheLimit = rayAt(20, 0);
+  EXPECT_EQ(refractAtSurface(onTheLimit, step), kPassed);
+  RayState diagonal = rayAt(12, 16);
+  EXPECT_EQ(refractAtSurface(diagonal, step), kPassed);
+  RayState outside = rayAt(20.000001, 0);
+  EXPECT_EQ(refractAtSurface(outside, step), kVignetted);
+}
+
+TEST(SurfaceTrace, GrazingRayFromGlassIntoAirIsReflectedTotally) {
+  const SurfaceStep glassToAir = planeStep(2, 1.5);
+  RayState ray = rayAt(0, 0, std::sin(0.8), 0);
+  const RayState before = ray;
+  EXPECT_EQ(refractAtSurface(ray, glassToAir), kTotalInternalReflection);
+  EXPECT_EQ(ray.D1, before.D1);
+  EXPECT_EQ(ray.D3, before.D3);
+  // Just inside the critical angle the ray passes into the air.
+  RayState steep = rayAt(0, 0, 0.66, 0);
+  EXPECT_EQ(refractAtSurface(steep, glassToAir), kPassed);
+  EXPECT_NEAR(steep.D1, 0.99, 1e-12);
+}
+
+TEST(SurfaceTrace, PlaneMetFromBehindIsAMissAndNothingBecomesInfinite) {
+  // A ray running against the axis of a plane: B + q = 0.
+  RayState ray = rayAt(1, 2);
+  ray.D3 = -1;
+  ray.P3 = 4;
+  EXPECT_EQ(refractAtSurface(ray, planeStep(3)), kMissed);
+  EXPECT_TRUE(std::isfinite(ray.P1) && std::isfinite(ray.P2) && std::isfinite(ray.P3));
+  EXPECT_EQ(ray.D3, -1);
+
+  // Through a whole trace: the ray is lost, its landing point stays finite.
+  OpticsDataSet optics = test::fixedOptics();
+  const TracePlan plan = loadTracePlan(optics, 9);
+  RayState backwards;
+  backwards.D3 = -1;
+  float weight = 1;
+  traceRay(plan, backwards, weight, true, nullptr);
+  EXPECT_EQ(weight, 0);
+  EXPECT_TRUE(std::isfinite(backwards.P1) && std::isfinite(backwards.P2));
+}
+
+TEST(SurfaceTrace, StoredCoordinatesAreTheNearestFloatAndAlwaysFinite) {
+  EXPECT_EQ(storedCoordinate(0.1), 0.1f);
+  EXPECT_EQ(storedCoordinate(-60.4), -60.4f);
+  EXPECT_EQ(storedCoordinate(1e300), FLT_MAX);
+  EXPECT_EQ(storedCoordinate(-INFINITY), -FLT_MAX);
+  EXPECT_EQ(storedCoordinate(NAN), 0);
+}
+
+TEST(SurfaceTrace, IntersectionBehindThePreviousVertexIsAnOverlap) {
+  RayState ray = rayAt(0, 1);
+  SurfaceStep step = planeStep(-2);  // the vertex lies 2 mm back
+  step.c = 0;
+  EXPECT_EQ(refractAtSurface(ray, step), kOverlap);
+}
+
+// Surfaces 1 to 9 of the fixed data, then a plane 50 mm behind surface 9 (index 1 there):
+// the values of independent tracers.
+TEST(SurfaceTrace, RefractionAgreesWithIndependentTracers) {
+  const OpticsDataSet optics = test::fixedOptics();
+  ASSERT_EQ(optics.bz[10], 1.0);
+  struct Expected {
+    double y0, y, M, N;
+  };
+  const Expected expected[] = {
+      {1, -0.7009385457379531, -0.011470221957405746, 0.9999342148402803},
+      {3, -2.1066368456673383, -0.0344511815610923, 0.99940638185327026},
+      {5, -3.5241355362395284, -0.057559480817990906, 0.99834207873251708},
+  };
+  for (const Expected& e : expected) {
+    RayState ray = rayAt(0, e.y0);
+    for (int i = 1; i <= 9; ++i) {
+      ASSERT_EQ(refractAtSurface(ray, loadForwardStep(optics, i)), kPassed) << i;
+    }
+    ASSERT_EQ(refractAtSurface(ray, planeStep(50)), kPassed);
+    EXPECT_NEAR(ray.P2, e.y, 1e-12) << e.y0;
+    EXPECT_NEAR(ray.D2, e.M, 1e-12) << e.y0;
+    EXPECT_NEAR(ray.D3, e.N, 1e-12) << e.y0;
+    EXPECT_EQ(ray.P1, 0);
+  }
+}
+
+// A tracer in one global frame: every surface keeps its physical vertex and axis, and the
+// ray runs forward, back from the mirror and on through the system surfaces. Surface i is
+// c |X - V|^2 - 2 n . (X - V) = 0 with its unit normal n - c (X - V).
+struct Vec {
+  double x, y, z;
+};
+Vec operator+(Vec a, Vec b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec operator-(Vec a, Vec b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec operator*(double s, Vec a) {
+  return {s * a.x, s * a.y, s * a.z};
+}
+double dot(Vec a, Vec b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+struct GlobalSurface {
+  Vec vertex, axis;
+  double c;
+  double indexBefore, indexAfter;  // along the light's path
+  bool mirror;
+};
+
+struct GlobalRay {
+  Vec X, U;
+};
+
+bool passGlobal(GlobalRay& ray, const GlobalSurface& s) {
+  const Vec W = ray.X - s.vertex;
+  double t;
+  if (s.c == 0) {
+    t = -dot(s.axis, W) / dot(s.axis, ray.U);
+  } else {
+    // c t^2 + 2 (c U.W - n.U) t + (c |W|^2 - 2 n.W) = 0; take the cap at the vertex.
+    const double b = s.c * dot(ray.U, W) - dot(s.axis, ray.U);
+    const double cc = s.c * dot(W, W) - 2 * dot(s.axis, W);
+    const double root = std::sqrt(b * b - s.c * cc);
+    t = (-b - root) / s.c;
+    const Vec X = ray.X + t * ray.U;
+    if (std::fabs(s.c * dot(s.axis, X - s.vertex)) >= 1) t = (-b + root) / s.c;
+  }
+  ray.X = ray.X + t * ray.U;
+  Vec normal = s.axis - s.c * (ray.X - s.vertex);
+  double cosIn = dot(ray.U, normal);
+  if (s.mirror) {
+    ray.U = ray.U - (2 * cosIn) * normal;
+    return true;
+  }
+  if (cosIn < 0) {
+    normal = -1 * normal;
+    cosIn = -cosIn;
+  }
+  const double eta = s.indexBefore / s.indexAfter;
+  const double G = 1 - eta * eta * (1 - cosIn * cosIn);
+  if (G < 0) return false;
+  ray.U = eta * ray.U + (std::sqrt(G) - eta * cosIn) * normal;
+  return true;
+}
+
+Vec physicalAxis(const OpticsDataSet& optics, int i) {
+  const double tilt = optics.dezentr[i][1], azimuth = optics.dezentr[i][2];
+  return {std::sin(tilt) * std::cos(azimuth), std::sin(tilt) * std::sin(azimuth), std::cos(tilt)};
+}
+
+// The landing point on the receiver (x, y) traced in the global frame.
+Vec traceGlobally(const OpticsDataSet& optics, int m, double x0, double y0) {
+  const int f = optics.focusLastSurface, n = optics.surfaceCount;
+  std::vector<double> z(n + 1, 0);
+  for (int i = 1; i <= m; ++i) z[i] = z[i - 1] + optics.sa[i];
+  std::vector<GlobalSurface> path;
+  for (int i = 1; i <= m; ++i) {
+    path.push_back({{0, 0, z[i]},
+                    physicalAxis(optics, i),
+                    optics.r[i],
+                    optics.bz[i],
+                    optics.bz[i + 1],
+                    i == m});
+  }
+  for (int i = m - 1; i >= f + 1; --i) {
+    path.push_back({{0, 0, z[i]},
+                    physicalAxis(optics, i),
+                    optics.r[i],
+                    optics.bz[i + 1],
+                    optics.bz[i],
+                    false});
+  }
+  // Behind the return pass the system surfaces follow in the light's (now backward) way.
+  double zs = z[f + 1];
+  for (int i = n - 8; i <= n; ++i) {
+    zs -= optics.sa[i];
+    const Vec axis = physicalAxis(optics, i);
+    path.push_back({{0, 0, zs},
+                    {axis.x, axis.y, -axis.z},
+                    optics.r[i],
+                    optics.bz[i],
+                    optics.bz[i + 1],
+                    false});
+  }
+  GlobalRay ray{{x0, y0, 0}, {0, 0, 1}};
+  for (const GlobalSurface& s : path) {
+    if (!passGlobal(ray, s)) ADD_FAILURE() << "global tracer lost the ray";
+  }
+  return ray.X;
+}
+
+Vec traceLocally(const OpticsDataSet& optics, int16_t m, double x0, double y0) {
+  const TracePlan plan = loadTracePlan(optics, m);
+  RayState ray = rayAt(x0, y0);
+  float weight = 1;
+  const TraceResult result = traceRay(plan, ray, weight, false, nullptr);
+  EXPECT_EQ(result.overlap.surface, 0);
+  EXPECT_NE(weight, 0);
+  return {ray.P1, ray.P2, ray.P3};
+}
+
+TEST(SurfaceTrace, TiltedSurfacesAgreeWithATracerInOneGlobalFrame) {
+  struct Tilt {
+    int surface;
+    double degrees, azimuthDegrees;
+  };
+  // Surface 7 lies on the return pass of m = 9; 3 only on the forward pass; 9 is the mirror.
+  const std::vector<std::vector<Tilt>> cases = {
+      {{7, 2, 30}}, {{3, 1, 120}}, {{9, 1.5, 250}}, {{6, 3, 0}, {8, 1, 300}, {4, 2, 45}}};
+  for (const auto& tilts : cases) {
+    OpticsDataSet optics = test::fixedOptics();
+    for (const Tilt& t : tilts) {
+      optics.dezentr[t.surface][1] = t.degrees * kDegree;
+      optics.dezentr[t.surface][2] = t.azimuthDegrees * kDegree;
+    }
+    for (const auto& [x0, y0] : {std::pair{0.0, 0.0}, {3.0, -2.0}, {-6.5, 4.0}, {0.0, 9.5}}) {
+      const Vec global = traceGlobally(optics, 9, x0, y0);
+      const Vec local = traceLocally(optics, 9, x0, y0);
+      EXPECT_NEAR(local.x, global.x, 1e-9)
+          << "surface " << tilts[0].surface << " ray " << x0 << ", " << y0;
+      EXPECT_NEAR(local.y, global.y, 1e-9)
+          << "surface " << tilts[0].surface << " ray " << x0 << ", " << y0;
+    }
+  }
+}
+
+TEST(SurfaceTrace, ReturnPassSeesTheSameTiltAsTheForwardPass) {
+  // Surface 7 tilted 2 degrees at 30 degrees, m = 9: an axis kept unmirrored in the return
+  // pass would trace a surface tilted towards 210 degrees and land millimetres away.
+  OpticsDataSet optics = test::fixedOptics();
+  optics.dezentr[7][1] = 2 * kDegree;
+  optics.dezentr[7][2] = 30 * kDegree;
+  const SurfaceStep back = loadBackwardStep(optics, 7);
+  EXPECT_EQ(back.N1, -(std::sin(2 * kDegree) * std::cos(30 * kDegree)));
+  EXPECT_EQ(back.N2, -(std::sin(2 * kDegree) * std::sin(30 * kDegree)));
+  EXPECT_EQ(back.N3, std::cos(2 * kDegree));
+
+  OpticsDataSet opposite = optics;
+  opposite.dezentr[7][2] = 210 * kDegree;
+  const Vec mended = traceLocally(optics, 9, 0, 0);
+  const Vec wrongWay = traceGlobally(opposite, 9, 0, 0);
+  const Vec rightWay = traceGlobally(optics, 9, 0, 0);
+  EXPECT_NEAR(mended.x, rightWay.x, 1e-9);
+  EXPECT_GT(std::hypot(wrongWay.x - rightWay.x, wrongWay.y - rightWay.y), 1.0);
+}
+
+TEST(SurfaceTrace, PlanLoadsTheSameConstantsAsEachStep) {
+  OpticsDataSet optics = test::fixedOptics();
+  optics.dezentr[7][1] = 0.03;
+  optics.dezentr[7][2] = 1.1;
+  const TracePlan plan = loadTracePlan(optics, 9);
+  ASSERT_EQ(plan.forward.size(), 9u);
+  ASSERT_EQ(plan.backward.size(), 3u);  // 8, 7, 6
+  ASSERT_EQ(plan.system.size(), 9u);    // 10 .. 18
+  EXPECT_EQ(plan.plateStep, 2);         // surface 12
+  const auto same = [](const SurfaceStep& a, const SurfaceStep& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  };
+  for (int i = 1; i <= 9; ++i) EXPECT_TRUE(same(plan.forward[i - 1], loadForwardStep(optics, i)));
+  for (int i = 8; i >= 6; --i) EXPECT_TRUE(same(plan.backward[8 - i], loadBackwardStep(optics, i)));
+  for (int i = 10; i <= 18; ++i) EXPECT_TRUE(same(plan.system[i - 10], loadForwardStep(optics, i)));
+  // With m = f + 1 the return pass is empty.
+  EXPECT_TRUE(loadTracePlan(optics, 6).backward.empty());
+}
+
+// Mirrors 6 to 9 of the fixed data keep every ray of a full-aperture grid; the first system
+// surface as mirror sends the rays back into surface 7 from behind.
+TEST(SurfaceTrace, FixedDataLosesNoRayForMirrorsSixToNineAndOverlapsForTen) {
+  const OpticsDataSet optics = test::fixedOptics();
+  const BundleGrid grid = makeBundleGrid(10, 40, 1024);
+  for (int16_t m = 6; m <= 10; ++m) {
+    const TracePlan plan = loadTracePlan(optics, m);
+    int lost = 0;
+    SurfaceOverlap first;
+    for (int k = 1; k <= grid.ringCount && first.surface == 0; ++k) {
+      const double rk = std::sqrt(static_cast<double>(k) / grid.ringCount) * grid.bundleRadius;
+      const double beta = kTwoPi / grid.pointsPerRing[k];
+      for (int j = 1; j <= grid.pointsPerRing[k]; ++j) {
+        RayState ray = rayAt(std::cos(j * beta) * rk, std::sin(j * beta) * rk);
+        float weight = 1;
+        const TraceResult result = traceRay(plan, ray, weight, true, nullptr);
+        if (result.overlap.surface != 0) {
+          first = result.overlap;
+          break;
+        }
+        if (weight == 0) ++lost;
+      }
+    }
+    if (m <= 9) {
+      EXPECT_EQ(lost, 0) << "mirror " << m;
+      EXPECT_EQ(first.surface, 0) << "mirror " << m;
+    } else {
+      EXPECT_EQ(first.surface, 7);
+      EXPECT_TRUE(first.returnPass);
+    }
+  }
+}
+
+class LossList : public ReturnPassReport {
+ public:
+  void rayLost(int16_t status) override { statuses.push_back(status); }
+  std::vector<int16_t> statuses;
+};
+
+bool sameBits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A batch traces each lane exactly as the ray alone: the same bits, losses and overlaps.
+TEST(SurfaceTrace, BatchTracesEveryLaneExactlyAsASingleRay) {
+  OpticsDataSet optics = test::fixedOptics();
+  optics.dezentr[7][1] = 1.5 * kDegree;
+  optics.dezentr[7][2] = 70 * kDegree;
+  optics.dezentr[12][1] = 1 * kDegree;  // the Savart plate
+  optics.dezentr[12][2] = 20 * kDegree;
+  optics.fh[6] = 0.6;  // some rays are lost on the return pass
+  for (const int16_t m : {int16_t{9}, int16_t{10}}) {
+    const TracePlan plan = loadTracePlan(optics, m);
+    RayBatch batch(plan);
+    int lostRays = 0, overlaps = 0;
+    for (int start = 0; start < 400; start += kRayBatch) {
+      RayState single[kRayBatch];
+      for (int l = 0; l < kRayBatch; ++l) {
+        const double phi = (start + l) * 0.37, radius = 0.025 * (start + l);
+        single[l] = rayAt(std::cos(phi) * radius, std::sin(phi) * radius);
+        batch.rays[l] = single[l];
+        batch.weights[l] = 0.5f;
+      }
+      batch.trace(true);
+      for (int l = 0; l < kRayBatch; ++l) {
+        float weight = 0.5f;
+        LossList alone, inBatch;
+        const TraceResult expected = traceRay(plan, single[l], weight, true, &alone);
+        const TraceResult result = batch.finish(l, &inBatch);
+        EXPECT_EQ(inBatch.statuses, alone.statuses);
+        EXPECT_EQ(result.overlap.surface, expected.overlap.surface);
+        EXPECT_EQ(result.overlap.returnPass, expected.overlap.returnPass);
+        overlaps += expected.overlap.surface != 0;
+        if (expected.overlap.surface != 0) continue;  // the program ends there
+        lostRays += weight == 0;
+        EXPECT_TRUE(sameBits(result.delta, expected.delta)) << start + l;
+        EXPECT_EQ(batch.weights[l], weight) << start + l;
+        EXPECT_TRUE(sameBits(batch.rays[l].P1, single[l].P1)) << start + l;
+        EXPECT_TRUE(sameBits(batch.rays[l].P2, single[l].P2)) << start + l;
+        EXPECT_TRUE(sameBits(batch.rays[l].D3, single[l].D3)) << start + l;
+      }
+    }
+    if (m == 9) {
+      EXPECT_GT(lostRays, 10);
+      EXPECT_EQ(overlaps, 0);
+    } else {
+      EXPECT_GT(overlaps, 10);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pk

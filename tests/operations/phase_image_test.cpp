@@ -1,0 +1,292 @@
+// The phase difference images of a stored run, driven through the headless machine.
+#include "operations/phase_image.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "app/key_script.h"
+#include "platform/program_exit.h"
+#include "tests/support/stored_run_support.h"
+
+namespace pk {
+namespace {
+
+using test::cellColour;
+using test::FieldWriter;
+using test::fileBytes;
+using test::readRaster;
+using test::StoredRun;
+using test::TempDir;
+using test::textRow;
+
+constexpr int32_t kN = 101;
+const std::string kLeaveSelector = "expect Aus welchem Verzeichnis\nwait 6\nkey esc\n";
+const std::string kToThePrompt =
+    kLeaveSelector + test::kWhileDrawing + "expect Bildschirm löscht\n";
+
+ProgramBody phaseImage(int32_t mode) {
+  return [mode](Machine& m, ProgramState& s) { showPhaseImage(m, s, mode); };
+}
+
+// A stored run whose phraster.dat holds the given cells (all others 0), without per-ray
+// fields.
+void writePhaseRun(const TempDir& dir, const std::map<std::pair<int, int>, float>& cells) {
+  FieldWriter writer(dir.path());
+  writer.paramet(StoredRun{});
+  writer.raster("phraster.dat", kN, [&](int i, int j) {
+    const auto it = cells.find({i, j});
+    return it == cells.end() ? 0.0f : it->second;
+  });
+}
+
+TEST(PhaseImage, ModuloImageReducesIntoFourteenClasses) {
+  TempDir dir;
+  writePhaseRun(dir, {{{1, 1}, 6.4f},
+                      {{2, 1}, 6.3f},
+                      {{3, 1}, -3.0f},
+                      {{4, 1}, -2.6928f},
+                      {{5, 1}, -2.6922f},
+                      {{6, 1}, 1.0f},
+                      {{kN, kN}, 3.0f}});
+  const std::string phrasterBefore = fileBytes(dir.file("phraster.dat"));
+  auto session = runScript(kToThePrompt + "type abc\nkey enter\n", {dir.path(), ""},
+                           phaseImage(kModuloPhaseImage));
+  ASSERT_EQ(session->result.status, 0) << session->result.message;
+  const GraphicsScreen& g = session->machine.graphics();
+
+  const std::pair<int, int> expected[] = {{1, 8}, {2, 0}, {3, 1}, {4, 1}, {5, 2}, {6, 10}, {7, 0}};
+  for (const auto& [i, colour] : expected) EXPECT_EQ(cellColour(g, kN, i, 1), colour) << i;
+  EXPECT_EQ(cellColour(g, kN, kN, kN), 14);
+  EXPECT_EQ(g.pixel(349, 199), 15);
+  EXPECT_EQ(g.pixel(553, 403), 15);
+
+  EXPECT_EQ(g.palette(1), (Rgb6{0, 0, 63}));
+  EXPECT_EQ(g.palette(7), (Rgb6{0, 0, 12}));
+  EXPECT_EQ(g.palette(8), (Rgb6{0, 9, 0}));
+  EXPECT_EQ(g.palette(14), (Rgb6{0, 63, 0}));
+  EXPECT_EQ(g.palette(15), (Rgb6{63, 63, 63}));
+
+  EXPECT_EQ(textRow(g, 16), "Raster der Ausgabematrix: 101 * 101");
+  const char* legend[] = {"",
+                          "Farben:",
+                          "Grün:     Phasendifferenz  > Null",
+                          "Schwarz: │Phasendifferenz│ < 0.1",
+                          "",
+                          "Ausgabe modula 2π bei einem",
+                          "Ausgabeintervall  -π < 0 <= π",
+                          "und linearer Farbabstufung"};
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(textRow(g, 17 + k), legend[k]) << 17 + k;
+  // The answer was no number; it is ignored and the image ends normally.
+  EXPECT_EQ(textRow(g, 29), "Bildschirm löscht nach <ENTER>? abc");
+
+  // The cached phase raster served without any per-ray field and stays as it was.
+  EXPECT_FALSE(dir.has("xkoord_.dat"));
+  EXPECT_EQ(fileBytes(dir.file("phraster.dat")), phrasterBefore);
+  EXPECT_FALSE(session->machine.files().isOpen(session->state.run.parametFile));
+}
+
+TEST(PhaseImage, TotalImageInClassesOfWidthFour) {
+  TempDir dir;
+  writePhaseRun(dir, {{{1, 1}, 5.0f},
+                      {{2, 1}, -5.0f},
+                      {{3, 1}, 30.0f},
+                      {{4, 1}, -30.0f},
+                      {{5, 1}, 0.05f},
+                      {{6, 1}, 2.0f},
+                      {{7, 1}, -2.0f},
+                      {{8, 1}, 27.0f}});
+  auto session =
+      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(kTotalPhaseImage));
+  ASSERT_EQ(session->result.status, 0) << session->result.message;
+  const GraphicsScreen& g = session->machine.graphics();
+  const int expected[] = {9, 6, 0, 0, 0, 8, 7, 14};
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(cellColour(g, kN, i, 1), expected[i - 1]) << i;
+  const char* legend[] = {"",
+                          "Farben:",
+                          "Grün: Phasendifferenz größer Null",
+                          "Blau: Phasendifferenz kleiner Null",
+                          "",
+                          "Farbgrenzen bei",
+                          "+/-0.1 ; +/-4 ; +/-8 ; +/-12 ; +/-16 usw."};
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(textRow(g, 17 + k), legend[k]) << 17 + k;
+}
+
+// Rays on the receiver of half edge 120 (cell width 2.4): x, y, delta.
+struct Ray {
+  float x, y, delta;
+};
+
+void writeRayRun(const TempDir& dir, const std::vector<Ray>& rays) {
+  FieldWriter writer(dir.path());
+  StoredRun run;
+  run.totalRays = static_cast<int32_t>(rays.size());
+  writer.paramet(run);
+  std::vector<float> xs, ys, deltas;
+  for (const Ray& r : rays) {
+    xs.push_back(r.x);
+    ys.push_back(r.y);
+    deltas.push_back(r.delta);
+  }
+  writer.perRay("xkoord_.dat", xs);
+  writer.perRay("ykoord_.dat", ys);
+  writer.perRay("delta__.dat", deltas);
+}
+
+TEST(PhaseImage, BuildsThePhaseRasterFromTheRaysOnce) {
+  TempDir dir;
+  writeRayRun(dir, {{0.0f, 0.0f, 1.0f},       // cell (51, 51)
+                    {0.5f, 0.3f, -5.0f},      // the same cell, later: shown
+                    {120.0f, 0.0f, 5.0f},     // on the edge |x| = a: ignored
+                    {0.0f, -120.0f, 5.0f},    // on the edge |y| = a: ignored
+                    {-119.9f, 119.9f, 5.0f},  // cell (1, 101)
+                    {-1.3f, 0.0f, 9.0f}});    // cell (50, 51)
+  auto session =
+      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(kTotalPhaseImage));
+  ASSERT_EQ(session->result.status, 0) << session->result.message;
+  ASSERT_TRUE(dir.has("phraster.dat"));
+  const auto cells = readRaster(dir.path(), "phraster.dat", kN);
+  std::map<std::pair<int, int>, float> nonZero;
+  for (int i = 1; i <= kN; ++i) {
+    for (int j = 1; j <= kN; ++j) {
+      if (cells[i][j] != 0) nonZero[{i, j}] = cells[i][j];
+    }
+  }
+  const std::map<std::pair<int, int>, float> expected = {
+      {{51, 51}, -5.0f}, {{1, 101}, 5.0f}, {{50, 51}, 9.0f}};
+  EXPECT_EQ(nonZero, expected);
+  const GraphicsScreen& g = session->machine.graphics();
+  EXPECT_EQ(cellColour(g, kN, 51, 51), 6);
+  EXPECT_EQ(cellColour(g, kN, 1, 101), 9);
+  EXPECT_EQ(cellColour(g, kN, 50, 51), 10);
+  EXPECT_EQ(cellColour(g, kN, 101, 51), 0);
+  // The building line was cleared with the summary.
+  for (int row = 1; row <= 30; ++row) {
+    EXPECT_EQ(textRow(g, row).find("P h a s e n r a s t e r"), std::string::npos) << row;
+  }
+  EXPECT_EQ(session->machine.files().isOpen(1), false);
+
+  // A second image uses the cached raster even without the per-ray fields.
+  const std::string phraster = fileBytes(dir.file("phraster.dat"));
+  for (const char* name : {"xkoord_.dat", "ykoord_.dat", "delta__.dat"}) {
+    std::filesystem::remove(dir.file(name));
+  }
+  auto again =
+      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(kModuloPhaseImage));
+  ASSERT_EQ(again->result.status, 0) << again->result.message;
+  EXPECT_EQ(fileBytes(dir.file("phraster.dat")), phraster);
+  EXPECT_EQ(cellColour(again->machine.graphics(), kN, 1, 101), moduloPhaseColour(5.0f));
+}
+
+TEST(PhaseImage, EscWhileDrawingReturnsAtOnce) {
+  TempDir dir;
+  writePhaseRun(dir, {{{1, 1}, 5.0f}, {{kN, kN}, 5.0f}});
+  bool returned = false;
+  auto session =
+      runScript(kLeaveSelector + "key esc\n", {dir.path(), ""}, [&](Machine& m, ProgramState& s) {
+        showPhaseImage(m, s, kTotalPhaseImage);
+        returned = true;
+      });
+  ASSERT_EQ(session->result.status, 0) << session->result.message;
+  EXPECT_TRUE(returned);
+  EXPECT_FALSE(session->result.scriptRanOut);
+  const GraphicsScreen& g = session->machine.graphics();
+  EXPECT_EQ(cellColour(g, kN, 1, 1), 9);
+  EXPECT_EQ(cellColour(g, kN, kN, kN), 0);
+  EXPECT_EQ(textRow(g, 29), "");
+  EXPECT_FALSE(session->machine.files().isOpen(session->state.run.parametFile));
+}
+
+struct MissingCase {
+  const char* name;
+  std::vector<const char*> present;
+  std::vector<std::string> lines;
+};
+
+TEST(PhaseImage, MissingFieldsEndTheProgramAfterAKey) {
+  const MissingCase cases[] = {
+      {"no xkoord",
+       {"paramet.dat", "ykoord_.dat", "delta__.dat"},
+       {"Fehlende Datenfelder xkoord.dat und phraster.dat"}},
+      {"no delta",
+       {"paramet.dat", "xkoord_.dat", "ykoord_.dat"},
+       {"Fehlende Datenfelder delta.dat und phraster.dat"}},
+      {"only the per-ray fields",
+       {"xkoord_.dat", "ykoord_.dat", "delta__.dat"},
+       {"Fehlendes Datenfeld paramet.dat"}},
+      {"only phraster", {"phraster.dat"}, {"Fehlendes Datenfeld paramet.dat"}},
+      {"nothing",
+       {},
+       {"Fehlende Datenfelder xkoord.dat und phraster.dat",
+        "Fehlende Datenfelder ykoord.dat und phraster.dat",
+        "Fehlende Datenfelder delta.dat und phraster.dat", "Fehlendes Datenfeld paramet.dat"}},
+  };
+  for (const MissingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir full;
+    writeRayRun(full, {{0.0f, 0.0f, 1.0f}});
+    {
+      FieldWriter(full.path()).raster("phraster.dat", kN, [](int, int) { return 0.0f; });
+    }
+    TempDir dir;
+    for (const char* name : c.present) std::filesystem::copy_file(full.file(name), dir.file(name));
+    bool ended = false;
+    auto session = runScript(kLeaveSelector + "expect bitte eine Taste\ntype x\n", {dir.path(), ""},
+                             [&](Machine& m, ProgramState& s) {
+                               try {
+                                 showPhaseImage(m, s, kModuloPhaseImage);
+                               } catch (const ProgramExit&) {
+                                 ended = true;
+                                 throw;
+                               }
+                             });
+    ASSERT_EQ(session->result.status, 0) << session->result.message;
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(session->backend.bells().size(), 1u);
+    std::vector<std::string> expected = c.lines;
+    for (const char* line :
+         {"", "P r o g r a m m a b b r u c h !", "", "bitte eine Taste drücken!"}) {
+      expected.emplace_back(line);
+    }
+    const GraphicsScreen& g = session->machine.graphics();
+    for (size_t k = 0; k < expected.size(); ++k) {
+      EXPECT_EQ(textRow(g, static_cast<int>(k) + 1), expected[k]) << "row " << k + 1;
+    }
+    const bool hadPhaseRaster = std::find(c.present.begin(), c.present.end(),
+                                          std::string("phraster.dat")) != c.present.end();
+    EXPECT_EQ(dir.has("phraster.dat"), hadPhaseRaster);
+  }
+}
+
+TEST(PhaseImage, ADamagedParametBuildsNothing) {
+  TempDir dir;
+  writeRayRun(dir, {{0.0f, 0.0f, 1.0f}});
+  { FieldWriter(dir.path()).overwriteLong("paramet.dat", 1 + 7, 140); }
+  auto session = runScript(kLeaveSelector + "expect passt nicht\ntype x\n", {dir.path(), ""},
+                           phaseImage(kTotalPhaseImage));
+  ASSERT_EQ(session->result.status, 0) << session->result.message;
+  EXPECT_EQ(textRow(session->machine.graphics(), 1),
+            "Datenverzeichnis beschädigt: paramet.dat passt nicht zu einem Rechenlauf");
+  EXPECT_FALSE(dir.has("phraster.dat"));
+}
+
+TEST(PhaseImage, TheMenuEntriesOpenBothImages) {
+  for (const char* hotKey : {"g", "m"}) {
+    SCOPED_TRACE(hotKey);
+    TempDir dir;
+    writePhaseRun(dir, {{{kN, kN}, 5.0f}});
+    auto session = runScript(std::string("alt+a\ntype ") + hotKey + "\n" + kToThePrompt +
+                                 "key enter\nexpect Strahldurchrechnung\n",
+                             {dir.path(), ""});
+    ASSERT_EQ(session->result.status, 0) << session->result.message;
+    const GraphicsScreen& g = session->machine.graphics();
+    const bool total = std::string(hotKey) == "g";
+    EXPECT_EQ(textRow(g, 19),
+              total ? "Grün: Phasendifferenz größer Null" : "Grün:     Phasendifferenz  > Null");
+    EXPECT_EQ(cellColour(g, kN, kN, kN), total ? 9 : moduloPhaseColour(5.0f));
+  }
+}
+
+}  // namespace
+}  // namespace pk
