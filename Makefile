@@ -4,6 +4,8 @@
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev unifont xvfb xauth xdotool
 JOBS := $(shell nproc 2>/dev/null || echo 2)
+# Warnings become errors with WERROR=ON (as CI builds).
+WERROR ?= OFF
 
 .PHONY: run test build build-asan deps bench format clean
 
@@ -21,11 +23,11 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPOLARISKOP_WERROR=$(WERROR)
 	cmake --build build -j$(JOBS)
 
 build-asan: deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPOLARISKOP_SANITIZE=ON
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPOLARISKOP_SANITIZE=ON -DPOLARISKOP_WERROR=$(WERROR)
 	cmake --build build-asan -j$(JOBS)
 
 run: build
@@ -33,7 +35,7 @@ run: build
 
 test: build build-asan
 	cd build && ctest --output-on-failure -j$(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j$(JOBS)
+	cd build-asan && ctest --output-on-failure -j$(JOBS)
 
 bench: build
 	for b in build/bench_*; do $$b; done

@@ -119,6 +119,7 @@ inline constexpr int kRayBatch = 4;
 class RayBatch {
  public:
   explicit RayBatch(const TracePlan& plan);
+  RayBatch(TracePlan&&) = delete;  // the batch keeps a reference to the plan
   RayState rays[kRayBatch];
   float weights[kRayBatch] = {};
   void trace(bool withPlate);

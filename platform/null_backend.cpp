@@ -17,14 +17,14 @@ void NullBackend::setTime(double elapsedSeconds, int secondsOfDay) {
 }
 
 std::string NullBackend::pollKey() {
-  if (keys_.empty()) return {};
+  if (keys_.empty()) return everyRead_;
   std::string key = keys_.front();
   keys_.pop_front();
   return key;
 }
 
 std::string NullBackend::waitKey() {
-  if (keys_.empty()) throw ProgramExit{};
+  if (keys_.empty() && everyRead_.empty()) throw ProgramExit{};
   return pollKey();
 }
 

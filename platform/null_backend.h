@@ -5,6 +5,7 @@
 // no key left finds none.
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "platform/backend.h"
 
@@ -18,6 +19,8 @@ class NullBackend : public Backend {
   // Queues the characters of text (code page 437), one key each, or one key string.
   void type(const std::string& text);
   void press(const std::string& key) { keys_.push_back(key); }
+  // Once the queue is empty every read finds this key (Enter, say, so that prompts pass).
+  void answerEveryReadWith(std::string key) { everyRead_ = std::move(key); }
   // The time a set clock shows: seconds since start and the time of day.
   void setTime(double elapsedSeconds, int secondsOfDay);
 
@@ -36,6 +39,7 @@ class NullBackend : public Backend {
  private:
   Clock clock_;
   std::deque<std::string> keys_;
+  std::string everyRead_;
   double elapsed_ = 0;
   int secondsOfDay_ = 10 * 3600;
 };

@@ -5,7 +5,7 @@ namespace pk {
 struct ProgramExit {
   int status = 0;
   // The program ended with a message on the screen but without waiting for the user: a
-  // window keeps showing that last screen until a key, as the console did after the end.
+  // window keeps showing that last screen until a key, so that the message can be read.
   bool lastScreenStays = false;
 };
 

@@ -180,7 +180,7 @@ TEST(DiskFull, DeviceThatIsAlwaysFull) {
   int16_t number = 0;
   EXPECT_EQ(createDataField(fm.machine.dataFields(), "/dev/full", "single", 5, 1, number), kFieldCreateDiskFull);
   fm.machine.files().closeAll();
-  const int16_t field = openDataField(fm.machine, "/dev/full", 4);
+  const int16_t field = fm.machine.dataFields().open("/dev/full", 4);
   EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), field, 1, 1.0f), kFieldDiskFull);
   EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), field, 1000, 1.0f), kFieldDiskFull);
 }
@@ -244,7 +244,7 @@ TEST_F(SmallFileSystem, WriteProtectedDiskIsReadOnly) {
   ASSERT_EQ(::mount("tmpfs", fm_.dir.root().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"),
             0);
 
-  const int16_t field = openDataField(fm_.machine, "f.dat", 4);
+  const int16_t field = fm_.machine.dataFields().open("f.dat", 4);
   float v = 0;
   EXPECT_EQ(readFieldSingle(fm_.machine.dataFields(), field, 2, v), 0);
   EXPECT_EQ(v, 2.5f);
@@ -260,7 +260,7 @@ TEST_F(SmallFileSystem, WriteProtectedDiskIsReadOnly) {
 }
 
 TEST_F(SmallFileSystem, WriteIntoAHoleOfAFullDiskGivesCode6) {
-  const int16_t sparse = openDataField(fm_.machine, "sparse.dat", 4);
+  const int16_t sparse = fm_.machine.dataFields().open("sparse.dat", 4);
   ASSERT_EQ(writeFieldSingle(fm_.machine.dataFields(), sparse, 12000, 1.0f), 0);  // leaves a hole before it
   {
     std::ofstream fill(fm_.dir.path("fill.dat"), std::ios::binary);

@@ -124,11 +124,11 @@ TEST(FileNumbers, LowestFreeNumberIsTakenAndShared) {
   fm.machine.files().close(b);
   float v = 0;
   EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), b, 1, v), kFieldNotOpen);
-  EXPECT_EQ(openDataField(fm.machine, "b.dat", 4), 2);
+  EXPECT_EQ(fm.machine.dataFields().open("b.dat", 4), 2);
   ASSERT_EQ(createDataField(fm.machine.dataFields(), "d.dat", "!", 1, 1, d), 0);
   EXPECT_EQ(d, 4);
   fm.machine.files().closeAll();
-  EXPECT_EQ(openDataField(fm.machine, "d.dat", 4), 1);
+  EXPECT_EQ(fm.machine.dataFields().open("d.dat", 4), 1);
 }
 
 TEST(FileNumbers, NoFreeNumberMeansTheFieldCannotBeCreated) {
@@ -136,7 +136,7 @@ TEST(FileNumbers, NoFreeNumberMeansTheFieldCannotBeCreated) {
   int16_t number = 0;
   ASSERT_EQ(createDataField(fm.machine.dataFields(), "f.dat", "!", 1, 1, number), 0);
   for (int i = 2; i <= FileTable::kMaxFileNumber; ++i) {
-    ASSERT_EQ(openDataField(fm.machine, "f.dat", 4), i);
+    ASSERT_EQ(fm.machine.dataFields().open("f.dat", 4), i);
   }
   EXPECT_EQ(createDataField(fm.machine.dataFields(), "g.dat", "!", 1, 1, number), kFieldCannotCreate);
 }
@@ -171,7 +171,7 @@ TEST(ElementAccess, ResultCodes) {
 
 TEST(ElementAccess, NarrowerElementsUseTheStartOfTheRecord) {
   FieldMachine fm;
-  const int16_t number = openDataField(fm.machine, "f.dat", 8);
+  const int16_t number = fm.machine.dataFields().open("f.dat", 8);
   ASSERT_EQ(writeFieldInteger(fm.machine.dataFields(), number, 2, int16_t{0x0102}), 0);
   fm.machine.files().closeAll();
   EXPECT_EQ(fileBytes(fm.dir.path("f.dat")),
@@ -292,7 +292,7 @@ TEST(OpenDataField, OpensWithTheGivenRecordLength) {
   ASSERT_EQ(writeFieldLong(fm.machine.dataFields(), created, 3, 77), 0);
   fm.machine.files().closeAll();
 
-  const int16_t number = openDataField(fm.machine, "paramet.dat", 4);
+  const int16_t number = fm.machine.dataFields().open("paramet.dat", 4);
   EXPECT_EQ(number, 1);
   int32_t v = 0;
   EXPECT_EQ(readFieldLong(fm.machine.dataFields(), number, 3, v), 0);
@@ -303,7 +303,7 @@ TEST(OpenDataField, OpensWithTheGivenRecordLength) {
 
 TEST(OpenDataField, MissingFileIsCreatedEmpty) {
   FieldMachine fm;
-  const int16_t number = openDataField(fm.machine, "neu.opt", 8);
+  const int16_t number = fm.machine.dataFields().open("neu.opt", 8);
   EXPECT_EQ(number, 1);
   EXPECT_EQ(fileLength(fm.dir.path("neu.opt")), 0);
   double d = 5;
@@ -319,7 +319,7 @@ TEST(OpenDataField, ReadOnlyFileCanBeReadButNotWritten) {
   ASSERT_EQ(writeFieldSingle(fm.machine.dataFields(), created, 2, 2.5f), 0);
   fm.machine.files().closeAll();
   std::filesystem::permissions(fm.dir.path("r.dat"), std::filesystem::perms::owner_read);
-  const int16_t number = openDataField(fm.machine, "r.dat", 4);
+  const int16_t number = fm.machine.dataFields().open("r.dat", 4);
   float v = 0;
   EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), number, 2, v), 0);
   EXPECT_EQ(v, 2.5f);
@@ -330,7 +330,7 @@ TEST(OpenDataField, SameFileUnderTwoNumbersSeesOneContent) {
   FieldMachine fm;
   int16_t a = 0;
   ASSERT_EQ(createDataField(fm.machine.dataFields(), "f.dat", "single", 10, 1, a), 0);
-  const int16_t b = openDataField(fm.machine, "f.dat", 4);
+  const int16_t b = fm.machine.dataFields().open("f.dat", 4);
   ASSERT_EQ(b, 2);
   ASSERT_EQ(writeFieldSingle(fm.machine.dataFields(), a, 3, 3.0f), 0);
   float v = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "operations/optics_operations.h"
+#include "app/program_state.h"
+#include "operations/surface_questions.h"
 #include "tests/support/optics_test_support.h"
 
 namespace pk {
@@ -34,10 +35,10 @@ TEST(OpticsDataSet, ResetAllClearsTheRunStateWithoutClosingFiles) {
     s.grid.bundleRadius = 2.5;
     s.grid.arcStep = 0.1;
     s.run.rayNumber = 7;
-    s.run.xkoordFile = s.run.deltaFile = s.run.rasterFile = s.run.optFileNumber = 2;
+    s.run.xkoordFile = s.run.deltaFile = s.run.rasterFile = 2;
     s.run.dataDirectory = "/tmp/lauf";
-    s.options.outputForm = "K";
-    s.options.dimensioning = "R";
+    s.options.outputForm = OutputForm::Rings;
+    s.options.dimensioning = Dimensioning::Resize;
     resetAll(s);
   });
   const ProgramState& s = session->state;
@@ -47,10 +48,10 @@ TEST(OpticsDataSet, ResetAllClearsTheRunStateWithoutClosingFiles) {
   EXPECT_EQ(s.grid.bundleRadius, 0);
   EXPECT_EQ(s.grid.arcStep, 0);
   EXPECT_EQ(s.run.rayNumber, 0);
-  EXPECT_EQ(s.run.xkoordFile + s.run.deltaFile + s.run.rasterFile + s.run.optFileNumber, 0);
+  EXPECT_EQ(s.run.xkoordFile + s.run.deltaFile + s.run.rasterFile, 0);
   EXPECT_TRUE(s.run.dataDirectory.empty());
-  EXPECT_TRUE(s.options.outputForm.empty());
-  EXPECT_TRUE(s.options.dimensioning.empty());
+  EXPECT_EQ(s.options.outputForm, OutputForm::None);
+  EXPECT_EQ(s.options.dimensioning, Dimensioning::None);
 }
 
 TEST(OpticsDataSet, TenSurfacesAreTheFewestThatAreUsable) {
@@ -58,7 +59,7 @@ TEST(OpticsDataSet, TenSurfacesAreTheFewestThatAreUsable) {
     bool usable = false;
     auto session = runScript("wait 2\n", {}, [&](Machine& m, ProgramState& s) {
       s.optics.surfaceCount = n;
-      usable = requireMeaningfulDataSet(m, s);
+      usable = requireMeaningfulDataSet(m, s.optics);
     });
     EXPECT_EQ(usable, n == 10);
     EXPECT_EQ(session->backend.bells().size(), n == 10 ? 0u : 1u);

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "operations/intensity_image.h"
-#include "operations/phase_image.h"
+#include "core/phase_raster.h"
 #include "core/run_parameters.h"
+#include "operations/intensity_image.h"
 
 namespace pk {
 namespace {

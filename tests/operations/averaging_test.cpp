@@ -6,6 +6,7 @@
 
 #include "app/key_script.h"
 #include "core/averaging.h"
+#include "operations/averaging.h"
 #include "tests/support/stored_run_support.h"
 
 namespace pk {
@@ -25,7 +26,7 @@ const std::string kConfirmAndLeaveSelector =
     "expect Soll die Mittelung\ntype j\nexpect Aus welchem Verzeichnis\nwait 6\nkey esc\n";
 
 void averageBody(Machine& m, ProgramState& s) {
-  averageRaster(m, s);
+  averageRaster(m, s.run);
 }
 
 Raster writeRun(const TempDir& dir, const std::function<float(int, int)>& value) {

@@ -13,7 +13,7 @@ namespace {
 std::unique_ptr<ScriptSession> runDialog(const std::string& script) {
   return runScript(script, {}, [](Machine& machine, ProgramState& state) {
     state.optics = test::fixedOptics();
-    setUpBundle(machine, state);
+    setUpBundle(machine, state.optics, state.grid, state.options);
   });
 }
 
@@ -62,8 +62,8 @@ TEST(BundleDialog, RefusedAnswersComeBackWithTheirMessages) {
   EXPECT_EQ(state.grid.pointsPerRing, (std::vector<int16_t>{0, 16, 16, 16}));
   EXPECT_EQ(state.grid.totalRays, 49);
   EXPECT_EQ(state.options.reflectingSurface, 9);
-  EXPECT_EQ(state.options.outputForm, "k");
-  EXPECT_EQ(state.options.dimensioning, "e");
+  EXPECT_EQ(state.options.outputForm, OutputForm::Rings);
+  EXPECT_EQ(state.options.dimensioning, Dimensioning::Keep);
   // Three radius refusals and the wrong outer count beep; the other refusals are silent.
   EXPECT_EQ(session->backend.bells().size(), 4u);
   // The message box: 41 + 5 cells wide from column 17 (40 - 23 = 17), the text from 19.

@@ -3,6 +3,7 @@
 #include "app/key_script.h"
 #include "core/data_field.h"
 #include "base/cp437.h"
+#include "operations/field_error_screen.h"
 #include "tests/support/data_field_support.h"
 
 namespace pk {
@@ -104,7 +105,15 @@ TEST(ReportFieldError, ClosedWindowAtThePromptStillEndsWithFilesFlushed) {
 TEST(OpenDataField, FailureEndsTheProgramWithCode2AtSite0) {
   FieldMachine fm;
   fm.backend.type("\r");
-  EXPECT_THROW(openDataField(fm.machine, "nowhere/raster.dat", 4), ProgramExit);
+  // The menu shows the error the store throws.
+  const auto openThroughTheMenu = [&] {
+    try {
+      fm.machine.dataFields().open("nowhere/raster.dat", 4);
+    } catch (const FieldError& e) {
+      showFieldError(fm.machine, e);
+    }
+  };
+  EXPECT_THROW(openThroughTheMenu(), ProgramExit);
   EXPECT_EQ(fm.machine.text().rowText(2),
             padded("Fehler bei virtueller Datenfeldoperation 0 ", 80));
   EXPECT_EQ(fm.machine.text().rowText(3), padded("falscher Pfad oder file readonly", 80));

@@ -11,7 +11,7 @@ using test::screenText;
 
 void resetAndEnter(Machine& machine, ProgramState& state) {
   resetAll(state);
-  enterDataSet(machine, state);
+  enterDataSet(machine, state.optics);
 }
 
 TEST(EntryDialog, EmptyFirstAnswerLeavesNoDataSet) {

@@ -102,7 +102,7 @@ class CreateDirectory : public InfoTest {
     auto session =
         runScript(script, {root_ + "/work", ""}, [](Machine& machine, ProgramState& state) {
           state.run.dataDirectory = "/vorher";
-          createDirectory(machine, state);
+          createDirectory(machine, state.run);
         });
     EXPECT_EQ(session->result.status, 0) << session->result.message;
     EXPECT_FALSE(session->result.scriptRanOut);

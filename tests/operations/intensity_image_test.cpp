@@ -22,7 +22,7 @@ const std::string kLeaveSelector = "expect Aus welchem Verzeichnis\nwait 6\nkey 
 const std::string kPrompt = "Bildschirm löscht nach <Enter>? ";
 
 void showImage(Machine& machine, ProgramState& state) {
-  showIntensityImage(machine, state);
+  showIntensityImage(machine, state.run);
 }
 
 // Cells written by ordinal i-major order, as the picture is drawn.
@@ -191,7 +191,7 @@ TEST(IntensityImage, ADamagedParametIsReportedAndNothingChanges) {
     bool returned = false;
     auto session = runScript(kLeaveSelector + "expect passt nicht\ntype x\n", {dir.path(), ""},
                              [&](Machine& m, ProgramState& s) {
-                               showIntensityImage(m, s);
+                               showIntensityImage(m, s.run);
                                returned = true;
                              });
     ASSERT_EQ(session->result.status, 0) << session->result.message;

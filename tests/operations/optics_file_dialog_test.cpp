@@ -23,8 +23,11 @@ const std::string kLoad = "alt+d\ntype l\n";
 const std::string kEnterOneSurface =
     "alt+b\ntype n\n" + answers({"1", "Eins", "7", "1", "5", "u", "0", "0", "1.5", "10"});
 
-OpticsDataSet fixedData() {
-  auto session = runScript("wait 1\n", {}, loadFixedData);
+// The data set Datei > Festdaten lesen leaves.
+OpticsDataSet loadedFixedData() {
+  auto session = runScript("wait 1\n", {}, [](Machine& machine, ProgramState& state) {
+    loadFixedData(machine, state.optics);
+  });
   return session->state.optics;
 }
 
@@ -40,7 +43,7 @@ TEST(OpticsFileDialogs, SaveThenLoadRestoresEveryValueAndNamesTheDataSetAfterThe
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   EXPECT_EQ(sizeOf(dir.path() / "fest.opt"), 8u * 117 + 2);
   EXPECT_EQ(test::screenText(session->snapshots.at("saved").text, 68, 1, 13), "fest.opt     ");
-  OpticsDataSet expected = fixedData();
+  OpticsDataSet expected = loadedFixedData();
   expected.dataSetName = "fest.opt";
   expectSameDataSet(session->state.optics, expected);
   EXPECT_EQ(test::screenText(session->snapshots.at("loaded").text, 68, 1, 13), "fest.opt     ");
@@ -54,7 +57,7 @@ TEST(OpticsFileDialogs, ALoadedFileKeepsItsRealNameAndTheDirectoryTheSelectorLef
   // In the start directory only the subdirectory follows the drives and "..".
   auto session = runScript(kLoad + "key end\nkey enter\nkey end\nkey enter\n", optionsIn(dir));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
-  OpticsDataSet expected = fixedData();
+  OpticsDataSet expected = loadedFixedData();
   expected.dataSetName = "Linse Nr1.OPT";
   expectSameDataSet(session->state.optics, expected);
   EXPECT_EQ(session->machine.fileSystem().currentDirectory(), (dir.path() / "sub").string());
@@ -64,7 +67,7 @@ TEST(OpticsFileDialogs, EscapeInTheSelectorsKeepsTheNameAndTouchesNoFile) {
   TempDir dir;
   auto session = runScript(kFixedData + kSave + "key esc\n" + kLoad + "key esc\n", optionsIn(dir));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
-  expectSameDataSet(session->state.optics, fixedData());
+  expectSameDataSet(session->state.optics, loadedFixedData());
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -102,7 +105,7 @@ TEST(OpticsFileDialogs, AnIncompleteFileIsRefusedAndTheDataSetStaysAsItWas) {
                                  "expect keine gültige Optikdatei\nscreen refused\nwait 4\n",
                              optionsIn(dir));
     ASSERT_EQ(session->result.status, 0) << session->result.message;
-    expectSameDataSet(session->state.optics, fixedData());
+    expectSameDataSet(session->state.optics, loadedFixedData());
     EXPECT_EQ(sizeOf(dir.path() / "kurz.opt"), size) << "the file is left as it was";
   }
 }

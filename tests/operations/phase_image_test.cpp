@@ -7,6 +7,7 @@
 #include <map>
 
 #include "app/key_script.h"
+#include "core/phase_raster.h"
 #include "platform/program_exit.h"
 #include "tests/support/stored_run_support.h"
 
@@ -27,7 +28,7 @@ const std::string kToThePrompt =
     kLeaveSelector + test::kWhileDrawing + "expect Bildschirm löscht\n";
 
 ProgramBody phaseImage(int32_t mode) {
-  return [mode](Machine& m, ProgramState& s) { showPhaseImage(m, s, mode); };
+  return [mode](Machine& m, ProgramState& s) { showPhaseImage(m, s.run, mode); };
 }
 
 // A stored run whose phraster.dat holds the given cells (all others 0), without per-ray
@@ -185,7 +186,7 @@ TEST(PhaseImage, EscWhileDrawingReturnsAtOnce) {
   bool returned = false;
   auto session =
       runScript(kLeaveSelector + "key esc\n", {dir.path(), ""}, [&](Machine& m, ProgramState& s) {
-        showPhaseImage(m, s, kTotalPhaseImage);
+        showPhaseImage(m, s.run, kTotalPhaseImage);
         returned = true;
       });
   ASSERT_EQ(session->result.status, 0) << session->result.message;
@@ -235,7 +236,7 @@ TEST(PhaseImage, MissingFieldsEndTheProgramAfterAKey) {
     auto session = runScript(kLeaveSelector + "expect bitte eine Taste\ntype x\n", {dir.path(), ""},
                              [&](Machine& m, ProgramState& s) {
                                try {
-                                 showPhaseImage(m, s, kModuloPhaseImage);
+                                 showPhaseImage(m, s.run, kModuloPhaseImage);
                                } catch (const ProgramExit&) {
                                  ended = true;
                                  throw;

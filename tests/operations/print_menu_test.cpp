@@ -174,7 +174,7 @@ TEST_F(PrintMenu, ScreenShowsTheDitherPictureOfTheRaster) {
 TEST_F(PrintMenu, PrinterNotReadyAtTheStartGivesOnlyTheBeepAndTheMessage) {
   printer = dir.file("switched-off/drucker.prn");
   const auto session = run("expect Drucker nicht bereit !\nscreen offline\n",
-                           [](Machine& m, ProgramState& s) { printIntensityImage(m, s, 1); });
+                           [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, 1); });
   EXPECT_TRUE(session->result.programEnded);
   EXPECT_FALSE(session->result.scriptRanOut);  // it never waited for the file selector
   EXPECT_EQ(session->backend.bells().size(), 1u);
@@ -206,7 +206,7 @@ int printWithFileLimit(const std::string& directory, long limit) {
   ReplayOptions options;
   options.directory = directory;
   const auto session = runScript(printMenuScript('k') + "expect Drucker nicht bereit !\n", options,
-                                 [](Machine& m, ProgramState& s) { printIntensityImage(m, s, 1); });
+                                 [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, 1); });
   const bool reported = session->result.status == 0 && !session->machine.inGraphicsMode() &&
                         session->backend.bells().size() == 1;
   return reported ? 0 : 3;

@@ -10,9 +10,13 @@ using test::answers;
 using test::expectSameDataSet;
 using test::screenText;
 
+void loadFixedDataBody(Machine& machine, ProgramState& state) {
+  loadFixedData(machine, state.optics);
+}
+
 void fixedDataThenReview(Machine& machine, ProgramState& state, int16_t mode) {
-  loadFixedData(machine, state);
-  reviewDataSet(machine, state, mode);
+  loadFixedDataBody(machine, state);
+  reviewDataSet(machine, state.optics, mode);
 }
 
 void reviewFixedData(Machine& machine, ProgramState& state) {
@@ -85,7 +89,7 @@ TEST(ReviewDialog, EscapeOnTheSecondBoxEndsTheReviewUnchanged) {
     EXPECT_EQ(screenText(after, 1, row, 80), std::string(80, ' '));
   EXPECT_EQ(after.savedDepth(), 0);
 
-  auto fixed = runScript("wait 1\n", {}, loadFixedData);
+  auto fixed = runScript("wait 1\n", {}, loadFixedDataBody);
   expectSameDataSet(session->state.optics, fixed->state.optics);
 }
 
@@ -94,7 +98,7 @@ TEST(ReviewDialog, WithoutAUsableDataSetAnswersLikeTheOtherOperations) {
     auto session = runScript("expect kein sinnvoller Datensatz vorhanden\nwait 2\n", {},
                              [mode](Machine& m, ProgramState& s) {
                                resetAll(s);
-                               reviewDataSet(m, s, mode);
+                               reviewDataSet(m, s.optics, mode);
                              });
     EXPECT_EQ(session->result.status, 0) << session->result.message;
     EXPECT_EQ(session->backend.bells().size(), 1u) << mode;
@@ -111,7 +115,7 @@ TEST(ReviewDialog, ChangesOneValuePerGroup) {
                              "key enter\n" + answers({"j", "0"});
   auto session = runScript(script, {}, changeFixedData);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
-  auto fixed = runScript("wait 1\n", {}, loadFixedData);
+  auto fixed = runScript("wait 1\n", {}, loadFixedDataBody);
   OpticsDataSet expected = fixed->state.optics;
   expected.sa[2] = 7.5;
   expected.bz[2] = 0.5;
@@ -128,7 +132,7 @@ TEST(ReviewDialog, ChangesReachSystemSurfacesAndSkipMissingOnes) {
                              "key enter\n" + answers({"j", "1", "-1", "40"});
   auto session = runScript(script, {}, changeFixedData);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
-  auto fixed = runScript("wait 1\n", {}, loadFixedData);
+  auto fixed = runScript("wait 1\n", {}, loadFixedDataBody);
   OpticsDataSet expected = fixed->state.optics;
   expected.r[3] = 0;
   expected.dezentr[12][1] = 2 * kDegree;
@@ -182,7 +186,7 @@ void reviewManySurfaces(Machine& machine, ProgramState& state, int k, int16_t mo
     o.fh[i] = 1;
   }
   fillSystemSurfaces(o, k);
-  reviewDataSet(machine, state, mode);
+  reviewDataSet(machine, state.optics, mode);
 }
 
 TEST(ReviewDialog, MoreThanEighteenSurfacesArePagedWithinEachBox) {

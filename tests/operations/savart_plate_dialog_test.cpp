@@ -10,8 +10,8 @@ using test::answers;
 using test::screenText;
 
 void fixedDataThenPlate(Machine& machine, ProgramState& state) {
-  loadFixedData(machine, state);
-  decentreSavartPlate(machine, state);
+  loadFixedData(machine, state.optics);
+  decentreSavartPlate(machine, state.optics);
 }
 
 TEST(SavartPlateDialog, StoresTheTiltInBothPlateSurfacesAndShowsItAgain) {
@@ -22,7 +22,7 @@ TEST(SavartPlateDialog, StoresTheTiltInBothPlateSurfacesAndShowsItAgain) {
                              "screen again\nwait 3\n" + answers({"", ""});
   auto session = runScript(script, {}, [](Machine& m, ProgramState& s) {
     fixedDataThenPlate(m, s);
-    decentreSavartPlate(m, s);
+    decentreSavartPlate(m, s.optics);
   });
   ASSERT_EQ(session->result.status, 0) << session->result.message;
 
@@ -95,10 +95,10 @@ TEST(SavartPlateDialog, ATypedValueClearsTheWholeOldValue) {
   auto session =
       runScript("wait 3\n" + answers({"1"}) + "screen tilt\n" + answers({"2"}) + "screen both\n",
                 {}, [](Machine& m, ProgramState& s) {
-                  loadFixedData(m, s);
+                  loadFixedData(m, s.optics);
                   s.optics.dezentr[12][1] = -2.123456789 * kDegree;
                   s.optics.dezentr[12][2] = 123.456789012 * kDegree;
-                  decentreSavartPlate(m, s);
+                  decentreSavartPlate(m, s.optics);
                 });
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const TextScreen& tilt = session->snapshots.at("tilt").text;

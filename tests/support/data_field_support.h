@@ -13,37 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/null_backend.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
 #include "tests/support/scratch_directory.h"
 
 namespace pk::testing {
 
-class TypingBackend : public Backend {
- public:
-  void attach(const Display&) override {}
-  std::string pollKey() override {
-    if (keys_.empty()) throw ProgramExit{};
-    std::string key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-  bool altHeld() override { return false; }
-  double elapsedSeconds() override { return 0; }
-  int secondsOfDay() override { return 36000; }
-  void tone(double, double) override {}
-  void bell() override { ++bells; }
-
-  void type(const std::string& text) {
-    for (const char c : text) keys_.push_back(std::string(1, c));
-  }
-
-  int bells = 0;
-
- private:
-  std::deque<std::string> keys_;
-};
+// Types the keys it is given; a waiting read after the last one ends the program as a
+// closed window would.
+using TypingBackend = NullBackend;
 
 class FieldDirectory {
  public:

@@ -82,7 +82,7 @@ class FieldWriter {
 
   // Changes one element of an existing long field.
   void overwriteLong(const std::string& name, int32_t element, int32_t value) {
-    long_(openDataField(machine_, name, 4), element, value);
+    long_(machine_.dataFields().open(name, 4), element, value);
   }
 
  private:
@@ -104,7 +104,7 @@ inline std::vector<std::vector<float>> readRaster(const std::string& directory,
                                                   const std::string& name, int32_t n) {
   HeadlessBackend backend;
   Machine machine(backend, directory, "");
-  const int16_t f = openDataField(machine, name, 4);
+  const int16_t f = machine.dataFields().open(name, 4);
   std::vector<std::vector<float>> cells(n + 1, std::vector<float>(n + 1, 0));
   for (int32_t i = 1; i <= n; ++i) {
     for (int32_t j = 1; j <= n; ++j)

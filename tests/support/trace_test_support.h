@@ -17,7 +17,10 @@
 #include "operations/optics_operations.h"
 #include "platform/backend.h"
 #include "base/cp437.h"
+#include "core/data_field.h"
+#include "core/fixed_data.h"
 #include "platform/machine.h"
+#include "platform/null_backend.h"
 #include "tests/support/scratch_directory.h"
 #include "core/bundle_grid.h"
 #include "core/ray_run.h"
@@ -25,27 +28,15 @@
 namespace pk::test {
 
 // No keyboard: every key read finds Enter, so prompts pass; bells are counted.
-class QuietBackend : public Backend {
- public:
-  void attach(const Display&) override {}
-  std::string pollKey() override { return "\r"; }
-  bool altHeld() override { return false; }
-  double elapsedSeconds() override { return 0; }
-  int secondsOfDay() override { return 10 * 3600; }
-  void tone(double, double) override {}
-  void bell() override { ++bells; }
-  int bells = 0;
+struct QuietBackend : NullBackend {
+  QuietBackend() { answerEveryReadWith("\r"); }
 };
 
 using TempDir = ScratchDirectory;
 
 // The built-in data set, as Datei > Festdaten lesen gives it.
 inline OpticsDataSet fixedOptics() {
-  QuietBackend backend;
-  Machine machine(backend, "/", "");
-  ProgramState state;
-  loadFixedData(machine, state);
-  return state.optics;
+  return fixedData();
 }
 
 template <typename T>
@@ -63,7 +54,8 @@ struct QuietRun {
     state.run.dataDirectory = directory;
   }
   void setGrid(float radius, int16_t rings, int16_t outer, int16_t mirror,
-               const std::string& output = "p", const std::string& dimensioning = "e") {
+               OutputForm output = OutputForm::Points,
+               Dimensioning dimensioning = Dimensioning::Keep) {
     state.grid = makeBundleGrid(radius, rings, outer);
     state.options.reflectingSurface = mirror;
     state.options.outputForm = output;
@@ -71,8 +63,11 @@ struct QuietRun {
   }
   // The run as the menu entry does it after its dialogs, up to the computation time.
   void run() {
-    openRunDirectory(machine, state);
-    computeRays(machine, state, RunHooks{});
+    machine.text().clear();
+    machine.setGraphicsMode();
+    machine.graphics().locate(2, 1);
+    createRunFields(machine.dataFields(), state.grid, state.run);
+    computeRays(machine, rayComputationOf(state));
     machine.files().closeAll();
   }
   QuietBackend backend;
