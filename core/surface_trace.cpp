@@ -189,6 +189,47 @@ int16_t reflectAtSurface(RayState& ray, const SurfaceStep& step) {
   return status;
 }
 
+namespace {
+
+// The rotation by the tilt about u = (-sin azimuth, cos azimuth, 0), the axis that turns
+// (0, 0, 1) into the plate normal: I + sin(tilt) K + (1 - cos(tilt)) K^2, K the
+// cross-product matrix of u. Every sum runs left to right, entry by entry, so that every
+// run gives the same bits: rays close to the normal feel the last ulp of their angles.
+std::array<std::array<double, 3>, 3> plateRotation(double tilt, double azimuth) {
+  const double u1 = -std::sin(azimuth), u2 = std::cos(azimuth), u3 = 0;
+  const double K[3][3] = {{0, -u3, u2}, {u3, 0, -u1}, {-u2, u1, 0}};
+  const double sinTilt = std::sin(tilt);
+  const double oneMinusCosTilt = 1 - std::cos(tilt);
+  std::array<std::array<double, 3>, 3> R{};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      const double K2 = K[i][0] * K[0][j] + K[i][1] * K[1][j] + K[i][2] * K[2][j];
+      R[i][j] = (i == j ? 1.0 : 0.0) + sinTilt * K[i][j] + oneMinusCosTilt * K2;
+    }
+  }
+  return R;
+}
+
+struct PlateAngles {
+  double theta;  // against the plate normal
+  double phi;    // the azimuth about it, in (-pi, pi]
+};
+
+// The ray's angles in the plate's frame, D' = R^T D; an untilted plate's frame is the
+// system's.
+PlateAngles rayAnglesInPlate(const SavartPlate& plate, const RayState& ray) {
+  if (!plate.tilted) {
+    return {guardedAcos(dot3(ray.D1, ray.D2, ray.D3, plate.N1, plate.N2, plate.N3)),
+            guardedAtan2(ray.D2, ray.D1)};
+  }
+  const auto& R = plate.rotation;
+  double d[3];
+  for (int j = 0; j < 3; ++j) d[j] = dot3(R[0][j], R[1][j], R[2][j], ray.D1, ray.D2, ray.D3);
+  return {guardedAcos(d[2]), guardedAtan2(d[1], d[0])};
+}
+
+}  // namespace
+
 SavartPlate loadSavartPlate(const OpticsDataSet& optics) {
   SavartPlate plate;
   const int p = optics.savartSurface;
@@ -198,6 +239,8 @@ SavartPlate loadSavartPlate(const OpticsDataSet& optics) {
   plate.N1 = std::sin(tilt) * std::cos(azimuth);
   plate.N2 = std::sin(tilt) * std::sin(azimuth);
   plate.N3 = std::cos(tilt);
+  plate.tilted = tilt != 0;
+  if (plate.tilted) plate.rotation = plateRotation(tilt, azimuth);
   const double no = optics.ordinaryIndex;
   const double ne = optics.extraordinaryIndex;
   plate.A = (no * no - ne * ne) / (no * no + ne * ne);
@@ -208,8 +251,9 @@ SavartPlate loadSavartPlate(const OpticsDataSet& optics) {
 }
 
 double savartPlatePhase(const SavartPlate& plate, const RayState& ray, float& weight) {
-  const double theta = guardedAcos(dot3(ray.D1, ray.D2, ray.D3, plate.N1, plate.N2, plate.N3));
-  double phi = guardedAtan2(ray.D2, ray.D1);
+  const PlateAngles angles = rayAnglesInPlate(plate, ray);
+  const double theta = angles.theta;
+  double phi = angles.phi;
   if (phi < 0) phi = phi + kTwoPi;
   const double psi = phi + kSavartAzimuthOffset;
   const double s = std::sin(theta);

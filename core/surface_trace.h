@@ -2,6 +2,7 @@
 // The surface-by-surface ray trace: one vector method for spherical and plane surfaces with
 // a tilted axis, the reflection at the mirror, the return pass, the system surfaces and the
 // phase difference of the Savart plate.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -66,6 +67,10 @@ struct SavartPlate {
   double B = 0;  // no ne / sqrt((no^2 + ne^2) / 2)
   double neSquared = 1;
   double phaseFactor = 0;  // thickness pi / lambda
+  // The crystal halves turn with the plate: a tilted plate takes the ray's angles in its
+  // own frame, turned from the system's by this rotation (rows i, columns j).
+  bool tilted = false;
+  std::array<std::array<double, 3>, 3> rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 };
 SavartPlate loadSavartPlate(const OpticsDataSet& optics);
 

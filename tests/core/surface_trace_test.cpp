@@ -92,6 +92,107 @@ TEST(SurfaceTrace, SavartPlatePhaseOfTiltedDirections) {
   EXPECT_EQ(weight, static_cast<float>(0.5f * kIntensityFloor));
 }
 
+// The fixed data with the Savart plate tilted as the dialog tilts it.
+SavartPlate plateTilted(double tiltDegrees, double azimuthDegrees) {
+  OpticsDataSet optics = test::fixedOptics();
+  const int p = optics.savartSurface;
+  optics.dezentr[p][1] = optics.dezentr[p + 1][1] = tiltDegrees * kDegree;
+  optics.dezentr[p][2] = optics.dezentr[p + 1][2] = azimuthDegrees * kDegree;
+  return loadSavartPlate(optics);
+}
+
+RayState heading(double d1, double d2, double d3) {
+  RayState ray;
+  ray.D1 = d1;
+  ray.D2 = d2;
+  ray.D3 = d3;
+  return ray;
+}
+
+RayState heading(double theta, double phi) {
+  return heading(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+}
+
+// The crystal halves turn with the plate: the ray's azimuth is taken about the tilted
+// normal, so that even a ray along the system axis meets a tilted plate obliquely.
+TEST(SurfaceTrace, TiltedPlateTakesTheRayInItsOwnFrame) {
+  struct Case {
+    double tiltDegrees, azimuthDegrees;
+    RayState ray;
+    double delta;
+  };
+  const Case cases[] = {
+      {0, 0, heading(0, std::sin(0.01), std::cos(0.01)), 0.822997027584},
+      {5, 90, heading(0, 0, 1), -7.173011271411},
+      {3, 45, heading(0, std::sin(0.01), std::cos(0.01)), -2.260534353604},
+      {3, 45, heading(0.05, 0.3), -1.820937851673},
+      {2, 30, heading(0.08, 2.0), 4.679954294227},
+  };
+  for (const Case& c : cases) {
+    float weight = 1;
+    const double delta =
+        savartPlatePhase(plateTilted(c.tiltDegrees, c.azimuthDegrees), c.ray, weight);
+    EXPECT_NEAR(delta, c.delta, 1e-9) << c.tiltDegrees << " / " << c.azimuthDegrees;
+    const double halfSine = std::sin(delta / 2);
+    EXPECT_EQ(weight, static_cast<float>(halfSine * halfSine)) << c.tiltDegrees;
+  }
+}
+
+// An untilted plate works in the system's frame as it always did: the same bits, whatever
+// its azimuth.
+TEST(SurfaceTrace, UntiltedPlateKeepsItsPhaseBits) {
+  struct Case {
+    RayState ray;
+    double delta;
+  };
+  const Case cases[] = {{heading(0, std::sin(0.01), std::cos(0.01)), 0x1.a55fddcc5bdc8p-1},
+                        {heading(0.01, -0.02, std::sqrt(1 - 0.0005)), -0x1.a3779429f32b4p+0},
+                        {heading(-0.03, 0.0, std::sqrt(1 - 0.0009)), 0x1.0263804b8941fp-47}};
+  for (const double azimuthDegrees : {0.0, 37.0}) {
+    for (const double tilt : {0.0, -0.0}) {
+      const SavartPlate plate = plateTilted(tilt, azimuthDegrees);
+      for (const Case& c : cases) {
+        float weight = 1;
+        EXPECT_EQ(savartPlatePhase(plate, c.ray, weight), c.delta) << azimuthDegrees;
+      }
+    }
+  }
+}
+
+// Turning the ray with the plate (D = R D0, R the turn by the tilt about the axis
+// (-sin azimuth, cos azimuth, 0)) gives the untilted plate's phase for D0. One ulp of R1 or
+// R2 is worth about 1.7e-12 rad of the phase (B thickness pi / lambda times 2^-53), and
+// close to the normal the arc cosine magnifies the last ulp of D'3, so the directions keep
+// 0.02 rad from the normal and the phases agree to about two such ulps.
+TEST(SurfaceTrace, RayTurnedWithThePlateKeepsTheUntiltedPhase) {
+  const SavartPlate untilted = plateTilted(0, 0);
+  const RayState directions[] = {heading(0.02, kPi / 2), heading(0.03, -1.2), heading(0.05, 0.3),
+                                 heading(0.08, 2.0),     heading(0.1, -2.7),  heading(0.15, 3.1),
+                                 heading(0.2, 1e-3)};
+  const std::pair<double, double> tilts[] = {{5, 90},  {3, 45},        {2, 30},  {-2, 123.456},
+                                             {1, 200}, {0.001, 359.9}, {4.5, 0}, {5, 271}};
+  for (const auto& [tiltDegrees, azimuthDegrees] : tilts) {
+    const SavartPlate plate = plateTilted(tiltDegrees, azimuthDegrees);
+    const double tau = tiltDegrees * kDegree, alpha = azimuthDegrees * kDegree;
+    const double u[3] = {-std::sin(alpha), std::cos(alpha), 0};
+    for (const RayState& d0 : directions) {
+      // Rodrigues: v cos tau + (u x v) sin tau + u (u . v)(1 - cos tau).
+      const double v[3] = {d0.D1, d0.D2, d0.D3};
+      const double cross[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                               u[0] * v[1] - u[1] * v[0]};
+      const double along = (u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) * (1 - std::cos(tau));
+      double d[3];
+      for (int k = 0; k < 3; ++k) {
+        d[k] = v[k] * std::cos(tau) + cross[k] * std::sin(tau) + u[k] * along;
+      }
+      float weight = 1, untiltedWeight = 1;
+      EXPECT_NEAR(savartPlatePhase(plate, heading(d[0], d[1], d[2]), weight),
+                  savartPlatePhase(untilted, d0, untiltedWeight), 4e-12)
+          << tiltDegrees << " / " << azimuthDegrees << " D0 " << v[0] << ", " << v[1];
+    }
+  }
+}
+
 TEST(SurfaceTrace, PlaneSurfaceIsMetWhereTheTiltedPlaneCrossesTheRay) {
   SurfaceStep step = planeStep(10);
   step.N1 = std::sin(0.1);
