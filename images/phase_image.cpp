@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "app/program_state.h"
 #include "fields/data_directory.h"
 #include "fields/data_field.h"
+#include "images/phase_reduction.h"
 #include "images/raster_picture.h"
 #include "images/run_parameters.h"
 #include "platform/cp437.h"
@@ -19,12 +21,6 @@ namespace {
 constexpr int kFourByteRecords = 4;
 constexpr int kUndrawn = -1;
 constexpr float kNearZero = 0.1f;
-constexpr double kPi = 3.14159265358979;
-constexpr double kTwoPi = 6.28318530717958;
-// From this magnitude on 32-bit floats lie 2 or more apart, so a phase modulo 2 pi is
-// meaningless; the reduction would take millions of steps, and beyond 2^27 a step of 2 pi
-// no longer moves the value at all.
-constexpr float kLargestReducible = 16777216.0f;
 
 constexpr std::array<std::array<uint8_t, 3>, 16> kPhasePalette = {{
     {0, 0, 0},
@@ -199,9 +195,9 @@ int totalPhaseColour(float v) {
 }
 
 int moduloPhaseColour(float v) {
-  if (!(std::fabs(v) < kLargestReducible)) return kUndrawn;
-  while (v > kPi) v = static_cast<float>(v - kTwoPi);
-  while (v < -kPi) v = static_cast<float>(v + kTwoPi);
+  const std::optional<float> reduced = reduceModuloTwoPi(v);
+  if (!reduced) return kUndrawn;
+  v = *reduced;
   if (std::fabs(v) <= kNearZero) return kUndrawn;
   for (size_t k = 0; k < kModuloClasses.size(); ++k) {
     if (kModuloClasses[k].from <= v && v <= kModuloClasses[k].to) return static_cast<int>(k) + 1;
