@@ -2,20 +2,18 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "base/angles.h"
 #include "base/cp437.h"
 #include "core/data_field.h"
+#include "core/phase_reduction.h"
 #include "core/run_parameters.h"
 
 namespace pk {
 namespace {
 
 constexpr float kNearZero = 0.1f;
-// From this magnitude on 32-bit floats lie 2 or more apart, so a phase modulo 2 pi is
-// meaningless; the reduction would take millions of steps, and beyond 2^27 a step of 2 pi
-// no longer moves the value at all.
-constexpr float kLargestReducible = 16777216.0f;
 
 struct PhaseClass {
   float from;
@@ -89,9 +87,9 @@ int totalPhaseColour(float v) {
 }
 
 int moduloPhaseColour(float v) {
-  if (!(std::fabs(v) < kLargestReducible)) return kUndrawn;
-  while (v > kPi) v = static_cast<float>(v - kTwoPi);
-  while (v < -kPi) v = static_cast<float>(v + kTwoPi);
+  const std::optional<float> reduced = reduceModuloTwoPi(v);
+  if (!reduced) return kUndrawn;
+  v = *reduced;
   if (std::fabs(v) <= kNearZero) return kUndrawn;
   for (size_t k = 0; k < kModuloClasses.size(); ++k) {
     if (kModuloClasses[k].from <= v && v <= kModuloClasses[k].to) return static_cast<int>(k) + 1;

@@ -95,7 +95,12 @@ TEST(ModuloPhaseColour, ReducedIntoFourteenClasses) {
                         {12.8f, 8},
                         {std::numeric_limits<float>::quiet_NaN(), kUndrawn},
                         {std::numeric_limits<float>::infinity(), kUndrawn},
-                        {3e7f, kUndrawn}};
+                        {3e7f, 11},
+                        {16777218.0f, 11},
+                        {-18854516.0f, 13},
+                        {134217728.0f, 2},
+                        {1e9f, kUndrawn},
+                        {-1e9f, kUndrawn}};
   for (const Case& c : cases) EXPECT_EQ(moduloPhaseColour(c.v), c.colour) << c.v;
 }
 

@@ -9,6 +9,7 @@
 #include "app/key_script.h"
 #include "core/phase_raster.h"
 #include "platform/program_exit.h"
+#include "platform/screen_render.h"
 #include "tests/support/stored_run_support.h"
 
 namespace pk {
@@ -86,6 +87,31 @@ TEST(PhaseImage, ModuloImageReducesIntoFourteenClasses) {
   EXPECT_FALSE(dir.has("xkoord_.dat"));
   EXPECT_EQ(fileBytes(dir.file("phraster.dat")), phrasterBefore);
   EXPECT_FALSE(session->machine.files().isOpen(session->state.run.parametFile));
+}
+
+// Phases of any size are brought down as the steps of 2 pi bring them; a value that no
+// step moves any more stays black, and the picture is still drawn to its end.
+TEST(PhaseImage, ModuloImageDrawsPhasesOfAnySize) {
+  TempDir dir;
+  writePhaseRun(dir, {{{1, 1}, -18854516.0f},
+                      {{2, 1}, 3e7f},
+                      {{3, 1}, 16777218.0f},
+                      {{4, 1}, 5e6f},
+                      {{5, 1}, 1e9f},
+                      {{kN, kN}, -18854516.0f}});
+  auto session =
+      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(kModuloPhaseImage));
+  ASSERT_EQ(session->result.status, 0) << session->result.message;
+  const GraphicsScreen& g = session->machine.graphics();
+  const int expected[] = {13, 11, 11, 12, 0};
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(cellColour(g, kN, i, 1), expected[i - 1]) << i;
+  EXPECT_EQ(cellColour(g, kN, kN, kN), 13);
+  // On the screen -18854516 (2.5606055 after the steps) is green 54 of 63, 219 of 255.
+  const RgbImage picture = renderGraphics(g);
+  const size_t at = (static_cast<size_t>(200 + 2 * kN - 2) * picture.width + 351) * 3;
+  EXPECT_EQ(picture.rgb[at], 0);
+  EXPECT_EQ(picture.rgb[at + 1], 219);
+  EXPECT_EQ(picture.rgb[at + 2], 0);
 }
 
 TEST(PhaseImage, TotalImageInClassesOfWidthFour) {
