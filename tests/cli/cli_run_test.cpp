@@ -1,9 +1,12 @@
 // polariskop-cli run: the same run as the menu entry, its argument checks and its endings.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include "cli/cli_commands.h"
 #include "app/key_script.h"
+#include "core/data_field.h"
 #include "core/optics_file.h"
 #include "platform/screen_render.h"
 #include "tests/support/trace_test_support.h"
@@ -11,18 +14,42 @@
 namespace pk {
 namespace {
 
+// The words after "run".
+using Arguments = std::vector<std::string>;
+
 struct CliOutcome {
   int status = 0;
   std::string out, err;
 };
 
+// polariskop-cli run with the arguments, as the user starts it from the working directory:
+// its exit status and what it wrote on both streams.
 CliOutcome runCli(const Arguments& args) {
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
+  test::TempDir streams;
+  const std::string outFile = streams.file("stdout.txt");
+  const std::string errFile = streams.file("stderr.txt");
+  std::vector<std::string> words = {POLARISKOP_CLI, "run"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+    ::execv(POLARISKOP_CLI, argv.data());
+    ::_exit(127);
+  }
   CliOutcome outcome;
-  outcome.status = cliRun(args);
-  outcome.out = ::testing::internal::GetCapturedStdout();
-  outcome.err = ::testing::internal::GetCapturedStderr();
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    outcome.status = -1;
+  } else {
+    outcome.status = WEXITSTATUS(status);
+  }
+  outcome.out = test::fileBytes(outFile);
+  outcome.err = test::fileBytes(errFile);
   return outcome;
 }
 
@@ -70,11 +97,9 @@ TEST(CliRun, WritesTheFilesAndPrintsTheSummaryAndTime) {
 TEST(CliRun, OpticsDataFileGivesTheSameRunAsTheFixedData) {
   test::TempDir dir;
   {
-    test::QuietBackend backend;
-    Machine machine(backend, dir.path(), "");
-    int16_t file = 0;
-    writeOpticsFile(machine, dir.file("fest.opt"), test::fixedOptics(), file);
-    machine.files().closeAll();
+    DataFields fields(dir.path());
+    writeOpticsFile(fields, dir.file("fest.opt"), test::fixedOptics());
+    fields.files().closeAll();
   }
   const std::vector<std::string> grid = {"--radius", "3.5",      "--rings", "6",     "--outer",
                                          "128",      "--mirror", "8",       "--dim", "r"};
@@ -172,6 +197,17 @@ TEST(CliRun, SurfaceOverlapEndsWithTheMessagesAndStatusThree) {
   EXPECT_EQ(outcome.out, "");
   // What was written before the overlap stays.
   EXPECT_EQ(test::fileElements<int32_t>(dir.file("paramet.dat"))[1], 40);
+}
+
+TEST(CliRun, ADataFieldThatCannotBeCreatedEndsWithOneLineNamingFileCodeAndSite) {
+  // The directory exists but takes no files: the first field of the run fails.
+  const CliOutcome outcome = runCli({"--fixed", "--radius", "5", "--rings", "10", "--outer", "64",
+                                     "--mirror", "9", "--dim", "r", "--out", "/proc/self/fdinfo"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "polariskop-cli run: /proc/self/fdinfo/xkoord_.dat: data field error 2 "
+            "(falscher Pfad oder file readonly) at site 11\n");
+  EXPECT_EQ(outcome.out, "");
 }
 
 TEST(CliRun, ProgressBarGoesToStandardError) {

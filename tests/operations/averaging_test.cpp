@@ -1,12 +1,12 @@
 // The raster averaging (Mittelung) of a stored run, driven through the headless machine.
+#include "operations/averaging.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
 #include "app/key_script.h"
-#include "core/averaging.h"
-#include "operations/averaging.h"
 #include "tests/support/stored_run_support.h"
 
 namespace pk {

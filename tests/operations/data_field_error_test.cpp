@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/key_script.h"
-#include "core/data_field.h"
 #include "base/cp437.h"
+#include "core/data_field.h"
 #include "operations/field_error_screen.h"
 #include "tests/support/data_field_support.h"
 

@@ -5,9 +5,10 @@
 #include <utility>
 
 #include "core/data_field.h"
+#include "operations/field_error_screen.h"
+#include "operations/hardcopy.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
-#include "operations/hardcopy.h"
 #include "tests/support/print_test_support.h"
 
 namespace pk {
@@ -73,7 +74,8 @@ class HardcopyImage : public ::testing::Test {
  protected:
   void SetUp() override {
     machine.setGraphicsMode();
-    ASSERT_EQ(createDataField(machine.dataFields(), "raster.dat", "single", kSize, kSize, rasterFile), 0);
+    ASSERT_EQ(
+        createDataField(machine.dataFields(), "raster.dat", "single", kSize, kSize, rasterFile), 0);
   }
   void setCell(int32_t i, int32_t j, float v) {
     ASSERT_EQ(writeFieldSingle2D(machine.dataFields(), rasterFile, kSize, i, j, v), 0);
@@ -157,7 +159,15 @@ TEST_F(HardcopyImage, EscStopsTheDrawingOtherKeysAreDropped) {
 TEST_F(HardcopyImage, ReadErrorEndsTheProgramWithSite10) {
   keys.keyAtPoll[1] = "\r";
   int32_t n = kSize;
-  EXPECT_THROW(drawHardcopyImage(machine, 9, n), ProgramExit);
+  // The menu shows the error the picture throws.
+  const auto drawThroughTheMenu = [&] {
+    try {
+      drawHardcopyImage(machine, 9, n);
+    } catch (const FieldError& e) {
+      showFieldError(machine, e);
+    }
+  };
+  EXPECT_THROW(drawThroughTheMenu(), ProgramExit);
   EXPECT_EQ(machine.graphics().textRowString(2).substr(0, 44),
             "Fehler bei virtueller Datenfeldoperation 10 ");
 }

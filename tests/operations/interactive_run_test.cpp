@@ -109,8 +109,8 @@ TEST(InteractiveRun, ResizedReceiverShowsInTheSummary) {
   EXPECT_EQ(session->state.optics.receiverHalfEdge, a);
   EXPECT_EQ(snapshotRow(*session, "end", 9),
             "Kantenlänge der Empfängerfläche (mm): " + std::to_string(2 * a));
-  EXPECT_EQ(session->state.options.outputForm, "k");
-  EXPECT_EQ(session->state.options.dimensioning, "r");
+  EXPECT_EQ(session->state.options.outputForm, OutputForm::Rings);
+  EXPECT_EQ(session->state.options.dimensioning, Dimensioning::Resize);
 }
 
 TEST(InteractiveRun, WithoutADataSetTheEntryOnlyComplains) {

@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "app/key_script.h"
-#include "core/data_field.h"
 #include "base/cp437.h"
-#include "operations/hardcopy.h"
+#include "core/data_field.h"
 #include "core/printout_render.h"
+#include "operations/hardcopy.h"
 #include "tests/support/print_test_support.h"
 
 namespace pk {
@@ -41,10 +41,12 @@ void writeStoredRun(const std::string& directory, int32_t storedRasterSize = kSi
   ASSERT_EQ(createDataField(machine.dataFields(), "raster.dat", "single", kSize, kSize, raster), 0);
   for (int32_t i = 1; i <= kSize; ++i) {
     for (int32_t j = 1; j <= kSize; ++j) {
-      ASSERT_EQ(writeFieldSingle2D(machine.dataFields(), raster, kSize, i, j, rasterValue(i, j)), 0);
+      ASSERT_EQ(writeFieldSingle2D(machine.dataFields(), raster, kSize, i, j, rasterValue(i, j)),
+                0);
     }
   }
-  ASSERT_EQ(createDataField(machine.dataFields(), "paramet.dat", "long", kRings + 9, 1, paramet), 0);
+  ASSERT_EQ(createDataField(machine.dataFields(), "paramet.dat", "long", kRings + 9, 1, paramet),
+            0);
   // radius, N, outer, points of rings 1 and 2, rays, mirror, a, n, system number
   const int32_t elements[] = {3, kRings, 16, 8, 16, 25, 7, 120, storedRasterSize, kSystemNumber};
   for (int32_t e = 1; e <= 10; ++e) {
@@ -205,8 +207,9 @@ int printWithFileLimit(const std::string& directory, long limit) {
   setrlimit(RLIMIT_FSIZE, &fileSize);
   ReplayOptions options;
   options.directory = directory;
-  const auto session = runScript(printMenuScript('k') + "expect Drucker nicht bereit !\n", options,
-                                 [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, 1); });
+  const auto session =
+      runScript(printMenuScript('k') + "expect Drucker nicht bereit !\n", options,
+                [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, 1); });
   const bool reported = session->result.status == 0 && !session->machine.inGraphicsMode() &&
                         session->backend.bells().size() == 1;
   return reported ? 0 : 3;
