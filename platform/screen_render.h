@@ -33,7 +33,8 @@ void drawTestPattern(TextScreen& screen);
 // printed through the screen's own text output in rows 26 to 30.
 void drawTestPattern(GraphicsScreen& screen);
 
-// Writes the image as a PNG file; false (with errno-style reason in `error`) on failure.
+// Writes the image as a PNG file; false (with errno-style reason in `error`) on failure,
+// which leaves no file behind (or the file that was there, unchanged).
 bool writePng(const std::string& path, const RgbImage& image, std::string* error = nullptr);
 
 }  // namespace pk
