@@ -16,6 +16,9 @@
 
 namespace pk {
 
+// A key script is read whole, up to this size.
+inline constexpr size_t kMostKeyScriptBytes = size_t{16} << 20;
+
 struct ReplayOptions {
   std::string directory;    // start directory; empty: the process's working directory
   std::string printerFile;  // printer target; empty: drucker.prn in the start directory

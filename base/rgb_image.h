@@ -17,7 +17,8 @@ uint8_t channel8(uint8_t v6);
 
 RgbImage scaleImage(const RgbImage& image, int factor);
 
-// Writes the image as a PNG file; false (with errno-style reason in `error`) on failure.
+// Writes the image as a PNG file; false (with errno-style reason in `error`) on failure,
+// which leaves no file behind (or the file that was there, unchanged).
 bool writePng(const std::string& path, const RgbImage& image, std::string* error = nullptr);
 
 }  // namespace pk

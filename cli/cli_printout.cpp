@@ -1,13 +1,12 @@
 // polariskop-cli printout FILE --png OUT [--dpi D]: the printed page of a printer byte
 // stream, for users without the printer.
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "cli/cli_commands.h"
 #include "core/printout_render.h"
+#include "platform/whole_file.h"
 
 namespace pk {
 
@@ -34,13 +33,6 @@ bool parseDpi(const std::string& text, int& dpi) {
   return used == text.size() && dpi >= kLowestDpi && dpi <= kHighestDpi;
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 }  // namespace
 
 int cliPrintout(const Arguments& args) {
@@ -61,14 +53,14 @@ int cliPrintout(const Arguments& args) {
   }
   if (input.empty() || png.empty()) return usageError("FILE and --png OUT are required");
 
-  std::string bytes;
-  if (!readWholeFile(input, bytes)) {
-    std::cerr << "polariskop-cli printout: cannot read " << input << "\n";
+  const WholeFile stream = readWholeFile(input, kMostPrinterStreamBytes);
+  if (!stream.read) {
+    std::cerr << "polariskop-cli printout: cannot read " << input << ": " << stream.failure << "\n";
     return 1;
   }
   RgbImage page;
   try {
-    page = renderPrintout(bytes, dpi);
+    page = renderPrintout(stream.bytes, dpi);
   } catch (const PrintoutError& e) {
     std::cerr << "polariskop-cli printout: " << input << ": " << e.what() << "\n";
     return 2;

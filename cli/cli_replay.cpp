@@ -1,12 +1,11 @@
 // polariskop-cli replay SCRIPT [--dir DIR] [--printer FILE]: the program on the headless
 // machine, driven by a key script.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "cli/cli_commands.h"
 #include "app/key_script.h"
+#include "platform/whole_file.h"
 
 namespace pk {
 namespace {
@@ -43,14 +42,12 @@ int cliReplay(const Arguments& args) {
   if (!options.directory.empty() && !std::filesystem::is_directory(options.directory, ec)) {
     return badArguments("'" + options.directory + "' is not a directory");
   }
-  std::ifstream in(scriptPath, std::ios::binary);
-  if (!in || std::filesystem::is_directory(scriptPath, ec)) {
-    return badArguments("cannot read the script '" + scriptPath + "'");
+  const WholeFile script = readWholeFile(scriptPath, kMostKeyScriptBytes);
+  if (!script.read) {
+    return badArguments("cannot read the script '" + scriptPath + "': " + script.failure);
   }
-  const std::string script{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return badArguments("cannot read the script '" + scriptPath + "'");
 
-  const auto session = runScript(script, options);
+  const auto session = runScript(script.bytes, options);
   const ReplayResult& result = session->result;
   if (result.status != 0) {
     std::cerr << scriptPath << ": " << result.message;

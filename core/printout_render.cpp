@@ -40,7 +40,9 @@ class Paper {
   explicit Paper(int dpi)
       : dpi_(dpi),
         width_(static_cast<int>(std::nearbyint(kPageWidthInches * dpi))),
-        pageHeight_(static_cast<int>(std::nearbyint(kPageHeightInches * dpi))) {}
+        pageHeight_(static_cast<int>(std::nearbyint(kPageHeightInches * dpi))),
+        mostPages_(static_cast<int>(std::min<int64_t>(
+            kMostPrintoutPages, kMostPrintoutPixels / (int64_t{width_} * pageHeight_)))) {}
 
   int px(int units) const { return unitsToPixels(units, dpi_); }
   int boldShift() const { return std::max(1, dpi_ / kPrinterUnitsPerInch); }
@@ -60,6 +62,16 @@ class Paper {
   void inkUnits(int x0, int y0, int x1, int y1, uint8_t grey) {
     inkPixels(px(x0), px(y0), px(x1), px(y1), grey);
   }
+  // Whether a line at this paper position, in units, still fits on the pages one printout
+  // may take.
+  bool lineFits(int units) const { return px(units + kLineUnits) <= mostPages_ * pageHeight_; }
+  std::string pageLimitText() const {
+    const std::string pages = "the " + std::to_string(mostPages_) + " pages one ";
+    if (mostPages_ == kMostPrintoutPages) return pages + "printout may take";
+    return pages + "rendering at " + std::to_string(dpi_) + " dpi may take (" +
+           std::to_string(kMostPrintoutPixels / 1'000'000) + " million pixels)";
+  }
+
   // The paper has moved past this pixel row.
   void reachRow(int row) {
     if (row > rows_) {
@@ -84,6 +96,7 @@ class Paper {
   int dpi_;
   int width_;
   int pageHeight_;
+  int mostPages_;
   int rows_ = 0;
   std::vector<uint8_t> pixels_;
 };
@@ -94,17 +107,20 @@ class Printer {
   Printer(std::string_view bytes, int dpi) : bytes_(bytes), paper_(dpi) {}
 
   RgbImage print() {
+    if (!paper_.lineFits(kPageTopUnits)) {
+      refuse(0, "the first line runs past " + paper_.pageLimitText());
+    }
     while (pos_ < bytes_.size()) {
       const size_t start = pos_;
       const uint8_t b = next(start);
       if (b == '\r') {
         x_ = 0;
       } else if (b == '\n') {
-        lineFeed();
+        lineFeed(start);
       } else if (b == kEsc) {
         command(start);
       } else if (b < 0x20) {
-        unknown(start, "unknown control code " + hexByte(b));
+        refuse(start, "unknown control code " + hexByte(b));
       } else {
         character(b);
       }
@@ -123,7 +139,7 @@ class Printer {
     return static_cast<uint8_t>(bytes_[pos_++]);
   }
 
-  [[noreturn]] void unknown(size_t start, const std::string& what) const {
+  [[noreturn]] void refuse(size_t start, const std::string& what) const {
     throw PrintoutError(start, what + " at byte offset " + std::to_string(start));
   }
 
@@ -144,7 +160,7 @@ class Printer {
       case '-': {
         const uint8_t n = next(start);
         if (n != 0 && n != 1 && n != '0' && n != '1') {
-          unknown(start, "unknown underline setting ESC \"-\" " + describeByte(n));
+          refuse(start, "unknown underline setting ESC \"-\" " + describeByte(n));
         }
         underline_ = n == 1 || n == '1';
         return;
@@ -159,14 +175,17 @@ class Printer {
         bitImage(start);
         return;
       default:
-        unknown(start, "unknown control sequence ESC " + describeByte(c));
+        refuse(start, "unknown control sequence ESC " + describeByte(c));
     }
   }
 
   // As on the printer, a line feed also brings the print head back to column 0.
-  void lineFeed() {
+  void lineFeed(size_t start) {
     x_ = 0;
     y_ += spacing_;
+    if (!paper_.lineFits(kPageTopUnits + y_)) {
+      refuse(start, "the paper is fed past " + paper_.pageLimitText());
+    }
     paper_.reachRow(paper_.px(kPageTopUnits + y_));
   }
 
@@ -206,7 +225,7 @@ class Printer {
   void bitImage(size_t start) {
     const uint8_t mode = next(start);
     const int width = columnUnits(mode);
-    if (width == 0) unknown(start, "unknown bit-image mode ESC \"*\" " + describeByte(mode));
+    if (width == 0) refuse(start, "unknown bit-image mode ESC \"*\" " + describeByte(mode));
     const int low = next(start);
     const int columns = low + 256 * next(start);
     for (int column = 0; column < columns; ++column) {

@@ -3,6 +3,7 @@
 // 10 cpi font with bold and underline, bit-image bands in modes 32, 38 and 39, line feeds
 // by the current spacing, on pages of 8.27 x 11.69 inch.
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,6 +19,13 @@ inline constexpr int kPageTopUnits = 30;   // the first print line, below the to
 inline constexpr double kPageWidthInches = 8.27;
 inline constexpr double kPageHeightInches = 11.69;
 
+// What one printout may take: the paper of 16 pages (4.75 m), and no more pixels in one
+// rendering than these (two pages at 720 dpi); a stream that feeds further is refused.
+inline constexpr int kMostPrintoutPages = 16;
+inline constexpr int64_t kMostPrintoutPixels = 128'000'000;
+// A printer stream is read whole, up to this size.
+inline constexpr size_t kMostPrinterStreamBytes = size_t{64} << 20;
+
 // A byte sequence this printer does not take; offset is where the sequence starts.
 class PrintoutError : public std::runtime_error {
  public:
@@ -29,7 +37,7 @@ class PrintoutError : public std::runtime_error {
 };
 
 // The printed paper at dpi pixels per inch, as many pages long as the stream fills (at
-// least one). Throws PrintoutError.
+// least one, at most the pages one printout may take). Throws PrintoutError.
 RgbImage renderPrintout(std::string_view bytes, int dpi);
 
 // A paper position in units as a pixel edge at dpi (halves away from the paper's corner).

@@ -186,4 +186,28 @@ TEST_F(ReplayCli, BadArgumentsExitTwo) {
   EXPECT_EQ(replay(ok + " --dir '" + dir_.string() + "'"), 0) << error_;
 }
 
+TEST_F(ReplayCli, ScriptThatCannotBeReadSaysWhy) {
+  const fs::path largest = dir_ / "largest.keys";
+  std::ofstream(largest) << "alt\nalt\n" << std::string(16 * 1024 * 1024 - 9, '#') << "\n";
+  ASSERT_EQ(replay("'" + largest.string() + "' --dir '" + dir_.string() + "'"), 0) << error_;
+  const fs::path larger = dir_ / "larger.keys";
+  std::ofstream(larger) << "alt\nalt\n";
+  fs::resize_file(larger, 16 * 1024 * 1024 + 1);
+  struct Case {
+    std::string script;
+    std::string why;
+  };
+  const Case cases[] = {
+      {dir_.string(), "Is a directory"},
+      {larger.string(), "larger than 16 MiB"},
+      {"/dev/zero", "larger than 16 MiB"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(replay("'" + c.script + "' --dir '" + dir_.string() + "'"), 2) << c.script;
+    EXPECT_NE(error_.find("cannot read the script '" + c.script + "': " + c.why + "\n"),
+              std::string::npos)
+        << error_;
+  }
+}
+
 }  // namespace

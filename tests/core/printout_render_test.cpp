@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace pk {
@@ -160,6 +161,39 @@ TEST(PrintedPage, SequencesThePrinterDoesNotTakeNameTheirByteOffset) {
       const std::string what = e.what();
       EXPECT_NE(what.find(c.mentions), std::string::npos) << what;
       EXPECT_NE(what.find("byte offset " + std::to_string(c.offset)), std::string::npos) << what;
+    }
+  }
+}
+
+TEST(PrintedPage, PaperFedPastThePagesOnePrintoutMayTakeIsRefusedAtThatLineFeed) {
+  // A line fits while its 1/6 inch of text ends on the last page allowed: 16 pages at
+  // 180 dpi; at 360 and 720 dpi the pixels of one rendering allow 10 and 2.
+  struct Case {
+    std::string spacing;
+    int dpi;
+    size_t feeds;  // line feeds that still fit
+    int pages;     // the pages they fill
+    std::string limit;
+  };
+  const std::string widest = kEsc + "3" + char(255);  // 255/180 inch per line feed
+  const Case cases[] = {
+      {"", 180, 1120, 16, "the 16 pages one printout may take"},
+      {widest, 180, 131, 16, "the 16 pages one printout may take"},
+      {"", 360, 699, 10, "the 10 pages one rendering at 360 dpi may take (128 million pixels)"},
+      {widest, 720, 16, 2, "the 2 pages one rendering at 720 dpi may take (128 million pixels)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dpi) + " dpi, " + std::to_string(c.feeds) + " line feeds");
+    const std::string fits = c.spacing + std::string(c.feeds, '\n');
+    EXPECT_EQ(renderPrintout(fits, c.dpi).height,
+              c.pages * static_cast<int>(std::nearbyint(kPageHeightInches * c.dpi)));
+    try {
+      renderPrintout(fits + '\n', c.dpi);
+      ADD_FAILURE() << "taken";
+    } catch (const PrintoutError& e) {
+      EXPECT_EQ(e.offset(), fits.size());
+      EXPECT_EQ(std::string(e.what()), "the paper is fed past " + c.limit + " at byte offset " +
+                                           std::to_string(fits.size()));
     }
   }
 }

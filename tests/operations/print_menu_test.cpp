@@ -340,5 +340,27 @@ TEST(PrintoutCommand, UnknownSequenceNamesTheByteOffsetAndExits2) {
   EXPECT_NE(output.find("cannot read"), std::string::npos) << output;
 }
 
+TEST(PrintoutCommand, ReadsStreamsUpTo64MiBAndNoDirectory) {
+  ScratchDirectory dir;
+  const std::string larger = dir.file("larger.prn");
+  std::ofstream(larger, std::ios::binary) << "ok\r\n";
+  std::filesystem::resize_file(larger, (64 << 20) + 1);
+  struct Case {
+    std::string stream;
+    std::string why;
+  };
+  const Case cases[] = {
+      {dir.path(), "Is a directory"},
+      {larger, "larger than 64 MiB"},
+      {"/dev/zero", "larger than 64 MiB"},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    EXPECT_EQ(runPrintout(c.stream + " --png " + dir.file("page.png"), output), 1) << c.stream;
+    EXPECT_EQ(output, "polariskop-cli printout: cannot read " + c.stream + ": " + c.why + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("page.png")));
+  }
+}
+
 }  // namespace
 }  // namespace pk

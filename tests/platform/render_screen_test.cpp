@@ -1,10 +1,13 @@
 // Screen pictures: colours, glyph cells, the cursor, box-drawing joins, scaling, PNG files.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -13,6 +16,7 @@
 #include "platform/graphics_screen.h"
 #include "platform/screen_render.h"
 #include "platform/text_screen.h"
+#include "tests/support/scratch_directory.h"
 
 namespace pk {
 namespace {
@@ -319,6 +323,64 @@ TEST(WritePng, UnwritablePathIsReported) {
   EXPECT_FALSE(writePng("/nonexistent-dir/x.png", renderText(screen, false), &error));
   EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos) << error;
   EXPECT_FALSE(writePng(testing::TempDir() + "/empty.png", RgbImage{}, &error));
+}
+
+// Files of this process cannot grow beyond a size, as on a full disk: a write past it fails
+// (its signal ignored) with EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    previousSignal_ = signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, previous_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    signal(SIGXFSZ, previousSignal_);
+  }
+
+ private:
+  rlimit previous_{};
+  sighandler_t previousSignal_;
+};
+
+std::set<std::string> entries(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST(WritePng, FailedWriteLeavesNoFileAndTheOldOneAsItWas) {
+  test::ScratchDirectory dir;
+  TextScreen screen;
+  drawTestPattern(screen);
+  const RgbImage image = renderText(screen, false);
+  std::ofstream(dir.file("old.png")) << "old";
+  std::string error;
+  {
+    const FileSizeLimit full(1024);
+    EXPECT_FALSE(writePng(dir.file("new.png"), image, &error));
+    EXPECT_NE(error.find(dir.file("new.png")), std::string::npos) << error;
+    EXPECT_FALSE(writePng(dir.file("old.png"), image, &error));
+  }
+  EXPECT_EQ(entries(dir.path()), std::set<std::string>{"old.png"});
+  EXPECT_EQ(test::fileBytes(dir.file("old.png")), "old");
+
+  // With room, both are written; through a link the picture replaces the linked file.
+  std::filesystem::create_directory(dir.file("pictures"));
+  std::filesystem::create_symlink("pictures/linked.png", dir.file("link.png"));
+  std::ofstream(dir.file("pictures/linked.png")) << "linked";
+  for (const char* name : {"new.png", "old.png", "link.png"}) {
+    ASSERT_TRUE(writePng(dir.file(name), image, &error)) << error;
+    EXPECT_TRUE(readPng(dir.file(name)).rgb == image.rgb) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.png")));
+  EXPECT_EQ(entries(dir.path()),
+            (std::set<std::string>{"link.png", "new.png", "old.png", "pictures"}));
+  EXPECT_EQ(entries(dir.file("pictures")), std::set<std::string>{"linked.png"});
 }
 
 TEST(TestPattern, ShowsEveryCodeAndEveryColour) {
