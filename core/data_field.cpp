@@ -170,10 +170,12 @@ int16_t readFieldInteger2D(DataFields& m, int16_t file, int32_t n, int32_t i, in
                            int16_t& value) {
   return readElement2D(m, file, n, i, j, value);
 }
-int16_t readFieldLong2D(DataFields& m, int16_t file, int32_t n, int32_t i, int32_t j, int32_t& value) {
+int16_t readFieldLong2D(DataFields& m, int16_t file, int32_t n, int32_t i, int32_t j,
+                        int32_t& value) {
   return readElement2D(m, file, n, i, j, value);
 }
-int16_t readFieldSingle2D(DataFields& m, int16_t file, int32_t n, int32_t i, int32_t j, float& value) {
+int16_t readFieldSingle2D(DataFields& m, int16_t file, int32_t n, int32_t i, int32_t j,
+                          float& value) {
   return readElement2D(m, file, n, i, j, value);
 }
 int16_t readFieldDouble2D(DataFields& m, int16_t file, int32_t n, int32_t i, int32_t j,
@@ -184,10 +186,12 @@ int16_t writeFieldInteger2D(DataFields& m, int16_t file, int32_t n, int32_t i, i
                             int16_t value) {
   return writeElement2D(m, file, n, i, j, value);
 }
-int16_t writeFieldLong2D(DataFields& m, int16_t file, int32_t n, int32_t i, int32_t j, int32_t value) {
+int16_t writeFieldLong2D(DataFields& m, int16_t file, int32_t n, int32_t i, int32_t j,
+                         int32_t value) {
   return writeElement2D(m, file, n, i, j, value);
 }
-int16_t writeFieldSingle2D(DataFields& m, int16_t file, int32_t n, int32_t i, int32_t j, float value) {
+int16_t writeFieldSingle2D(DataFields& m, int16_t file, int32_t n, int32_t i, int32_t j,
+                           float value) {
   return writeElement2D(m, file, n, i, j, value);
 }
 int16_t writeFieldDouble2D(DataFields& m, int16_t file, int32_t n, int32_t i, int32_t j,
@@ -258,8 +262,7 @@ int16_t DataFields::create(const std::string& path, ElementType type, int32_t d1
 
 int16_t DataFields::open(const std::string& path, int elementSize) {
   const int16_t number = files_.lowestFreeNumber();
-  if (number == 0 ||
-      !files_.openForRecords(number, fileSystem_.resolve(path), elementSize, true)) {
+  if (number == 0 || !files_.openForRecords(number, fileSystem_.resolve(path), elementSize, true)) {
     require(kFieldCannotCreate, 0, path);
   }
   return number;

@@ -99,8 +99,7 @@ class DataFields {
   void require(int16_t code, int16_t site, const std::string& path);
 
   // Creates (or replaces) a field and returns its file number.
-  int16_t create(const std::string& path, ElementType type, int32_t d1, int32_t d2,
-                 int16_t site);
+  int16_t create(const std::string& path, ElementType type, int32_t d1, int32_t d2, int16_t site);
   // Opens an existing field (a missing one is created empty) for records of elementSize
   // bytes; a failure is code 2 at site 0.
   int16_t open(const std::string& path, int elementSize);

@@ -9,7 +9,6 @@
 
 namespace pk {
 
-
 struct OpticsDataSet {
   std::string dataSetName = "keiner";
   int32_t systemNumber = 0;

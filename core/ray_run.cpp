@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/bundle_trace.h"
 #include "core/data_field.h"
 #include "core/raster.h"
 #include "core/run_parameters.h"
@@ -9,85 +10,46 @@
 namespace pk {
 namespace {
 
-// The return pass tells the observer of every ray it loses.
-class ObservedReturnPass : public ReturnPassReport {
- public:
-  explicit ObservedReturnPass(RunObserver& observer) : observer_(observer) {}
-  void rayLost(int16_t status) override { observer_.rayLost(status); }
-
- private:
-  RunObserver& observer_;
-};
-
-// Writes the weight and the landing point of the current ray.
-void storeRayResult(DataFields& fields, const RunState& run, const RayState& ray, float weight) {
-  fields.writeSingle(run.inullFile, run.rayNumber, weight, 104);
-  fields.writeSingle(run.xkoordFile, run.rayNumber, storedCoordinate(ray.P1), 105);
-  fields.writeSingle(run.ykoordFile, run.rayNumber, storedCoordinate(ray.P2), 106);
+// Stores ray r of the bundle: its phase when it reached the plate, its weight and its
+// landing point.
+void storeRay(DataFields& fields, const RunState& run, const TracedBundle& bundle, int32_t r) {
+  const size_t at = static_cast<size_t>(r) - 1;
+  if (bundle.plateReached[at]) fields.writeSingle(run.deltaFile, r, bundle.delta[at], 116);
+  fields.writeSingle(run.inullFile, r, bundle.weight[at], 104);
+  fields.writeSingle(run.xkoordFile, r, bundle.x[at], 105);
+  fields.writeSingle(run.ykoordFile, r, bundle.y[at], 106);
 }
 
-// Stores what the trace of the current ray brought; false after an overlap, which ends the
-// run without storing the ray.
-bool storeTraced(DataFields& fields, const RunState& run, const TraceResult& result,
-                 const RayState& ray, float weight) {
-  if (result.overlap.surface != 0) return false;
-  if (result.plateReached) {
-    fields.writeSingle(run.deltaFile, run.rayNumber, static_cast<float>(result.delta), 116);
-  }
-  storeRayResult(fields, run, ray, weight);
-  return true;
+void reportLosses(RunObserver& observer, std::vector<int16_t>::const_iterator first,
+                  std::vector<int16_t>::const_iterator last) {
+  for (; first != last; ++first) observer.rayLost(*first);
 }
 
-RayState startingRay(double phi, double rk) {
-  RayState ray;
-  ray.P1 = std::cos(phi) * rk;
-  ray.P2 = std::sin(phi) * rk;
-  return ray;
-}
-
-// Every ray of the grid, ring by ring, then the central ray; the first overlap, if any.
+// Every ray of the grid traced, then stored and told of in ray order, as if each ray were
+// traced and stored before the next: its losses, its fields, the end of its ring. The first
+// overlap, if any, after the losses of the ray that met it.
 std::optional<SurfaceOverlap> traceGrid(DataFields& fields, const RunSetup& setup, RunState& run,
                                         RunObserver& observer) {
   const BundleGrid& grid = setup.grid;
   const TracePlan plan = loadTracePlan(setup.optics, setup.options.reflectingSurface);
-  RayBatch batch(plan);
-  ObservedReturnPass report(observer);
-  run.rayNumber = 0;
-  for (int k = 1; k <= grid.ringCount; ++k) {
-    const int16_t points = grid.pointsPerRing[k];
-    const double rk = std::sqrt(static_cast<double>(k) / grid.ringCount) * grid.bundleRadius;
-    const double beta = kTwoPi / points;
-    // Equal-area rings: a ray of ring k stands for 1 / points of such an area.
-    const float weight = static_cast<float>(grid.pointsPerRing[1]) / points;
-    int j = 1;
-    for (; j + kRayBatch - 1 <= points; j += kRayBatch) {
-      for (int l = 0; l < kRayBatch; ++l) {
-        batch.rays[l] = startingRay((j + l) * beta, rk);
-        batch.weights[l] = weight;
-      }
-      batch.trace(true);
-      for (int l = 0; l < kRayBatch; ++l) {
-        run.rayNumber = run.rayNumber + 1;
-        const TraceResult result = batch.finish(l, &report);
-        if (!storeTraced(fields, run, result, batch.rays[l], batch.weights[l])) {
-          return result.overlap;
-        }
-      }
+  const TracedBundle bundle = traceBundle(plan, grid);
+  const std::vector<int32_t> ringEnds = lastRayOfRing(grid);
+  int ring = 1;
+  for (int32_t r = 1; r <= bundle.rayCount; ++r) {
+    run.rayNumber = r;
+    const auto losses = bundle.losses.begin();
+    reportLosses(observer, losses + bundle.lossStart[r - 1], losses + bundle.lossStart[r]);
+    storeRay(fields, run, bundle, r);
+    if (ring <= grid.ringCount && r == ringEnds[ring]) {
+      observer.ringFinished(ring, r, grid.totalRays);
+      ++ring;
     }
-    for (; j <= points; ++j) {
-      run.rayNumber = run.rayNumber + 1;
-      RayState ray = startingRay(j * beta, rk);
-      float rayWeight = weight;
-      const TraceResult result = traceRay(plan, ray, rayWeight, true, &report);
-      if (!storeTraced(fields, run, result, ray, rayWeight)) return result.overlap;
-    }
-    observer.ringFinished(k, run.rayNumber, grid.totalRays);
   }
-  run.rayNumber = grid.totalRays;
-  RayState central;
-  float centralWeight = kCentralRayWeight;
-  const TraceResult result = traceRay(plan, central, centralWeight, false, &report);
-  if (!storeTraced(fields, run, result, central, centralWeight)) return result.overlap;
+  if (bundle.overlap) {
+    run.rayNumber = bundle.rayCount + 1;
+    reportLosses(observer, bundle.overlapRayLosses.begin(), bundle.overlapRayLosses.end());
+    return bundle.overlap;
+  }
   observer.traceFinished(grid.totalRays);
   return std::nullopt;
 }
@@ -116,8 +78,10 @@ void createRunFields(DataFields& fields, const BundleGrid& grid, RunState& run) 
     if (files.exists(path)) files.removeFile(path);
   }
   const int32_t rays = grid.totalRays;
-  run.xkoordFile = fields.create(dataFieldPath(run, kXkoordField), ElementType::Single, rays, 1, 11);
-  run.ykoordFile = fields.create(dataFieldPath(run, kYkoordField), ElementType::Single, rays, 1, 12);
+  run.xkoordFile =
+      fields.create(dataFieldPath(run, kXkoordField), ElementType::Single, rays, 1, 11);
+  run.ykoordFile =
+      fields.create(dataFieldPath(run, kYkoordField), ElementType::Single, rays, 1, 12);
   run.inullFile = fields.create(dataFieldPath(run, kInullField), ElementType::Single, rays, 1, 13);
   run.parametFile = fields.create(dataFieldPath(run, kParametField), ElementType::Long,
                                   ParametLayout{grid.ringCount}.elementCount(), 1, 14);

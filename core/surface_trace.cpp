@@ -125,6 +125,9 @@ void traceLanes(const TracePlan& plan, RayState* rays, float* weights, bool with
                 TraceResult* results, ReturnLoss&& lost) {
   int16_t status[L];
   const auto going = [&](int l) { return results[l].overlap.surface == 0; };
+  const auto noteFailure = [&](int l) {
+    if (results[l].firstFailure == kPassed) results[l].firstFailure = status[l];
+  };
   const int m = plan.reflectingSurface;
   for (int i = 1; i <= m; ++i) {
     if (i < m) {
@@ -135,6 +138,7 @@ void traceLanes(const TracePlan& plan, RayState* rays, float* weights, bool with
     for (int l = 0; l < L; ++l) {
       if (status[l] == kPassed) continue;
       weights[l] = 0;
+      noteFailure(l);
       if (status[l] == kOverlap && going(l)) {
         results[l].overlap = SurfaceOverlap{static_cast<int16_t>(i), false};
       }
@@ -146,6 +150,7 @@ void traceLanes(const TracePlan& plan, RayState* rays, float* weights, bool with
     for (int l = 0; l < L; ++l) {
       if (status[l] == kPassed) continue;
       weights[l] = 0;
+      noteFailure(l);
       if (!going(l)) continue;
       lost(l, status[l]);
       if (status[l] == kOverlap) results[l].overlap = SurfaceOverlap{static_cast<int16_t>(i), true};
@@ -167,7 +172,9 @@ void traceLanes(const TracePlan& plan, RayState* rays, float* weights, bool with
     }
     stepLanes<L, false>(rays, plan.system[s], status);
     for (int l = 0; l < L; ++l) {
-      if (status[l] != kPassed) weights[l] = 0;
+      if (status[l] == kPassed) continue;
+      weights[l] = 0;
+      noteFailure(l);
     }
   }
   for (int l = 0; l < L; ++l) {

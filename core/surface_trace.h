@@ -100,7 +100,8 @@ struct SurfaceOverlap {
 struct TraceResult {
   SurfaceOverlap overlap;
   bool plateReached = false;
-  double delta = 0;  // the phase difference, when the plate was reached
+  double delta = 0;          // the phase difference, when the plate was reached
+  int16_t firstFailure = 0;  // the status of the first step that failed, 0 when none did
 };
 
 // Told of every lost ray of the return pass (its status), in the order they happen.

@@ -1,5 +1,5 @@
 // Choosing a stored run's data directory: the silent open and the end on missing fields.
-#include "core/run_directory.h"
+#include "operations/data_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "app/key_script.h"
 #include "core/data_field.h"
+#include "core/run_directory.h"
 #include "platform/program_exit.h"
 #include "tests/support/stored_run_support.h"
 
@@ -30,7 +31,7 @@ TEST(DataDirectory, BothFieldsOpenSilently) {
     writer.raster("raster.dat", 101, [](int i, int j) { return i == 2 && j == 1 ? 0.5f : 0.0f; });
   }
   auto session = runScript(kLeaveSelector, {dir.path(), ""},
-                           [](Machine& m, ProgramState& s) { selectDataDirectory(m, s); });
+                           [](Machine& m, ProgramState& s) { selectDataDirectory(m, s.run); });
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   Machine& machine = session->machine;
   const RunState& run = session->state.run;
@@ -84,7 +85,7 @@ TEST(DataDirectory, MissingFieldsEndTheProgramAfterAKey) {
     auto session = runScript(kLeaveSelector + "expect bitte eine Taste\ntype x\n", {dir.path(), ""},
                              [&](Machine& m, ProgramState& s) {
                                try {
-                                 selectDataDirectory(m, s);
+                                 selectDataDirectory(m, s.run);
                                  returned = true;
                                } catch (const ProgramExit&) {
                                  ended = true;
@@ -113,9 +114,9 @@ TEST(DataDirectory, RootDirectoryLosesItsSeparator) {
   HeadlessBackend backend;
   Machine machine(backend, "/", "");
   ProgramState state;
-  takeCurrentDirectoryAsDataDirectory(machine, state);
+  takeCurrentDirectoryAsDataDirectory(machine, state.run);
   EXPECT_EQ(state.run.dataDirectory, "");
-  EXPECT_EQ(dataFieldPath(state, "raster.dat"), "/raster.dat");
+  EXPECT_EQ(dataFieldPath(state.run, "raster.dat"), "/raster.dat");
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ struct Scenario {
 void runAgainstReference(const Scenario& s, unsigned seed) {
   FieldMachine fm;
   int16_t number = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "cached.dat", s.type, s.elements, 1, number), 0);
+  ASSERT_EQ(createDataField(fm.machine.dataFields(), "cached.dat", s.type, s.elements, 1, number),
+            0);
   ReferenceField reference(fm.dir.path("reference.dat"), s.size, s.elements);
 
   std::mt19937 random(seed);
@@ -178,7 +179,8 @@ TEST(DiskFull, DeviceThatIsAlwaysFull) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   FieldMachine fm;
   int16_t number = 0;
-  EXPECT_EQ(createDataField(fm.machine.dataFields(), "/dev/full", "single", 5, 1, number), kFieldCreateDiskFull);
+  EXPECT_EQ(createDataField(fm.machine.dataFields(), "/dev/full", "single", 5, 1, number),
+            kFieldCreateDiskFull);
   fm.machine.files().closeAll();
   const int16_t field = fm.machine.dataFields().open("/dev/full", 4);
   EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), field, 1, 1.0f), kFieldDiskFull);
@@ -215,7 +217,8 @@ TEST_F(SmallFileSystem, WriteThatMeetsTheFullDiskGivesCode6) {
   int16_t number = 0;
   ASSERT_EQ(createDataField(fm_.machine.dataFields(), "f.dat", "single", 1000, 1, number), 0);
   // Writes inside the pre-filled content never meet a full disk.
-  for (int32_t r = 1; r <= 1000; ++r) ASSERT_EQ(writeFieldSingle(fm_.machine.dataFields(), number, r, 1.0f), 0);
+  for (int32_t r = 1; r <= 1000; ++r)
+    ASSERT_EQ(writeFieldSingle(fm_.machine.dataFields(), number, r, 1.0f), 0);
   int32_t record = 1001;
   int16_t code = 0;
   for (; record < 100000; ++record) {
@@ -252,8 +255,10 @@ TEST_F(SmallFileSystem, WriteProtectedDiskIsReadOnly) {
   EXPECT_EQ(v, 0.0f);
   EXPECT_EQ(writeFieldSingle(fm_.machine.dataFields(), field, 1, 1.0f), kFieldOtherError);
   EXPECT_EQ(writeFieldSingle(fm_.machine.dataFields(), field, 9, 1.0f), kFieldOtherError);
-  EXPECT_EQ(createDataField(fm_.machine.dataFields(), "f.dat", "single", 3, 1, number), kFieldCannotCreate);
-  EXPECT_EQ(createDataField(fm_.machine.dataFields(), "g.dat", "single", 3, 1, number), kFieldCannotCreate);
+  EXPECT_EQ(createDataField(fm_.machine.dataFields(), "f.dat", "single", 3, 1, number),
+            kFieldCannotCreate);
+  EXPECT_EQ(createDataField(fm_.machine.dataFields(), "g.dat", "single", 3, 1, number),
+            kFieldCannotCreate);
   fm_.machine.files().closeAll();
   EXPECT_EQ(fileBytes(fm_.dir.path("f.dat")),
             std::vector<uint8_t>({0, 0, 0, 0, 0, 0, 0x20, 0x40, 0, 0, 0, 0, 0, 0}));
@@ -261,7 +266,8 @@ TEST_F(SmallFileSystem, WriteProtectedDiskIsReadOnly) {
 
 TEST_F(SmallFileSystem, WriteIntoAHoleOfAFullDiskGivesCode6) {
   const int16_t sparse = fm_.machine.dataFields().open("sparse.dat", 4);
-  ASSERT_EQ(writeFieldSingle(fm_.machine.dataFields(), sparse, 12000, 1.0f), 0);  // leaves a hole before it
+  ASSERT_EQ(writeFieldSingle(fm_.machine.dataFields(), sparse, 12000, 1.0f),
+            0);  // leaves a hole before it
   {
     std::ofstream fill(fm_.dir.path("fill.dat"), std::ios::binary);
     const std::string block(4096, 'x');

@@ -36,7 +36,8 @@ TEST(CreateDataField, UnknownTypeTouchesNothing) {
   FieldMachine fm;
   for (const char* type : {"real", "", "int", "singles", "$"}) {
     int16_t number = 42;
-    EXPECT_EQ(createDataField(fm.machine.dataFields(), "f.dat", type, 5, 1, number), kFieldBadType) << type;
+    EXPECT_EQ(createDataField(fm.machine.dataFields(), "f.dat", type, 5, 1, number), kFieldBadType)
+        << type;
     EXPECT_EQ(number, 42);
     EXPECT_EQ(fileLength(fm.dir.path("f.dat")), -1);
   }
@@ -83,8 +84,10 @@ TEST(CreateDataField, InitialContentIsWrittenInPiecesOfAtMost32760Bytes) {
 TEST(CreateDataField, ContentBeyondThe32BitCountIsReportedAsCreationFailure) {
   FieldMachine fm;
   int16_t number = 0;
-  EXPECT_EQ(createDataField(fm.machine.dataFields(), "f.dat", "#", 70000, 70000, number), kFieldCreateDiskFull);
-  EXPECT_EQ(createDataField(fm.machine.dataFields(), "g.dat", "!", -5, 1, number), kFieldCreateDiskFull);
+  EXPECT_EQ(createDataField(fm.machine.dataFields(), "f.dat", "#", 70000, 70000, number),
+            kFieldCreateDiskFull);
+  EXPECT_EQ(createDataField(fm.machine.dataFields(), "g.dat", "!", -5, 1, number),
+            kFieldCreateDiskFull);
 }
 
 TEST(CreateDataField, EmptyDimensionsGiveTheTwoTrailingBytes) {
@@ -99,7 +102,8 @@ TEST(CreateDataField, MissingDirectoryOrDirectoryNameGivesCode2) {
   int16_t number = 0;
   EXPECT_EQ(createDataField(fm.machine.dataFields(), "nowhere/f.dat", "single", 5, 1, number),
             kFieldCannotCreate);
-  EXPECT_EQ(createDataField(fm.machine.dataFields(), fm.dir.root(), "single", 5, 1, number), kFieldCannotCreate);
+  EXPECT_EQ(createDataField(fm.machine.dataFields(), fm.dir.root(), "single", 5, 1, number),
+            kFieldCannotCreate);
   EXPECT_FALSE(fm.machine.files().isOpen(1));
 }
 
@@ -138,7 +142,8 @@ TEST(FileNumbers, NoFreeNumberMeansTheFieldCannotBeCreated) {
   for (int i = 2; i <= FileTable::kMaxFileNumber; ++i) {
     ASSERT_EQ(fm.machine.dataFields().open("f.dat", 4), i);
   }
-  EXPECT_EQ(createDataField(fm.machine.dataFields(), "g.dat", "!", 1, 1, number), kFieldCannotCreate);
+  EXPECT_EQ(createDataField(fm.machine.dataFields(), "g.dat", "!", 1, 1, number),
+            kFieldCannotCreate);
 }
 
 TEST(ElementAccess, ResultCodes) {
@@ -216,7 +221,8 @@ TEST(ElementAccess, ElementsAreStoredLeastSignificantByteFirst) {
 TEST(ElementAccess, WritesBehindTheEndExtendTheFileWithZeros) {
   FieldMachine fm;
   int16_t number = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "f.dat", "long", 2, 1, number), 0);  // 10 bytes
+  ASSERT_EQ(createDataField(fm.machine.dataFields(), "f.dat", "long", 2, 1, number),
+            0);  // 10 bytes
   ASSERT_EQ(writeFieldLong(fm.machine.dataFields(), number, 5, -1), 0);
   EXPECT_EQ(fileLength(fm.dir.path("f.dat")), 20);
   int32_t v = 7;
@@ -238,7 +244,8 @@ TEST(ElementAccess, TwoIndexRecordIsNTimesJPlusI) {
   EXPECT_EQ(fileLength(fm.dir.path("raster.dat")), n * n * 4 + 2);
   for (int32_t i = 1; i <= n; ++i) {
     for (int32_t j = 1; j <= n; ++j) {
-      ASSERT_EQ(writeFieldSingle2D(fm.machine.dataFields(), raster, n, i, j, static_cast<float>(i * 1000 + j)),
+      ASSERT_EQ(writeFieldSingle2D(fm.machine.dataFields(), raster, n, i, j,
+                                   static_cast<float>(i * 1000 + j)),
                 0);
     }
   }
@@ -281,7 +288,8 @@ TEST(ElementAccess, TwoIndexFormsOfEveryType) {
   EXPECT_EQ(readFieldDouble2D(fm.machine.dataFields(), i32, 3, 1, 1, d), kFieldWrongElementType);
   EXPECT_EQ(readFieldLong2D(fm.machine.dataFields(), i32, 65536, 1, 65536, b), kFieldOtherError);
   EXPECT_EQ(writeFieldLong2D(fm.machine.dataFields(), i32, 65536, 1, 65536, 1), kFieldOtherError);
-  EXPECT_EQ(writeFieldInteger2D(fm.machine.dataFields(), i16, 3, -3, 1, int16_t{1}), kFieldOtherError);
+  EXPECT_EQ(writeFieldInteger2D(fm.machine.dataFields(), i16, 3, -3, 1, int16_t{1}),
+            kFieldOtherError);
   EXPECT_EQ(writeFieldSingle2D(fm.machine.dataFields(), 9, 3, 1, 1, 1.0f), kFieldNotOpen);
 }
 

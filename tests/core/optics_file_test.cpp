@@ -7,9 +7,13 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
-#include "operations/optics_operations.h"
+#include "core/data_field.h"
+#include "core/fixed_data.h"
+#include "operations/field_error_screen.h"
 #include "tests/support/optics_test_support.h"
 
 namespace pk {
@@ -71,30 +75,19 @@ OpticsDataSet oneSurfaceDataSet() {
 }
 
 void writeTo(const std::string& path, const OpticsDataSet& optics) {
-  runScript("", {}, [&](Machine& m, ProgramState& s) {
-    writeOpticsFile(m, path, optics, s.run.optFileNumber);
-    m.files().closeAll();
-  });
+  DataFields fields("/");
+  writeOpticsFile(fields, path, optics);
+  fields.files().closeAll();
 }
 
 // Reads a file into a fresh data set; false when it is refused.
 bool readFrom(const std::string& path, OpticsDataSet& optics) {
-  bool complete = false;
-  runScript("", {}, [&](Machine& m, ProgramState&) {
-    int16_t file = 0;
-    complete = readOpticsFile(m, path, optics, file);
-    m.files().closeAll();
-  });
-  return complete;
-}
-
-OpticsDataSet fixedData() {
-  OpticsDataSet optics;
-  runScript("wait 1\n", {}, [&](Machine& m, ProgramState& s) {
-    loadFixedData(m, s);
-    optics = s.optics;
-  });
-  return optics;
+  DataFields fields("/");
+  std::optional<OpticsDataSet> loaded = readOpticsFile(fields, path);
+  fields.files().closeAll();
+  if (!loaded) return false;
+  optics = std::move(*loaded);
+  return true;
 }
 
 TEST(OpticsFile, RecordLayoutOfTenSurfaces) {
@@ -150,9 +143,18 @@ TEST(OpticsFile, ATargetThatCannotBeCreatedEndsTheProgramWithItsSite) {
   TempDir dir;
   const std::string path = dir.file("fehlt/neu.opt");
   const OpticsDataSet fixed = fixedData();
-  auto session = runScript(
-      "expect Bildschirm\nscreen fehler\nkey enter\nexpect-exit\n", {},
-      [&](Machine& m, ProgramState& s) { writeOpticsFile(m, path, fixed, s.run.optFileNumber); });
+  auto session = runScript("expect Bildschirm\nscreen fehler\nkey enter\nexpect-exit\n", {},
+                           [&](Machine& m, ProgramState&) {
+                             try {
+                               writeOpticsFile(m.dataFields(), path, fixed);
+                             } catch (const FieldError& error) {
+                               EXPECT_EQ(error.code, kFieldCannotCreate);
+                               EXPECT_EQ(error.site, 73);
+                               EXPECT_EQ(error.path, path);
+                               showFieldError(m, error);
+                             }
+                             ADD_FAILURE() << "the file was created";
+                           });
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   EXPECT_TRUE(session->result.programEnded);
   const TextScreen& shown = session->snapshots.at("fehler").text;

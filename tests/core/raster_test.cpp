@@ -5,8 +5,11 @@
 
 #include <cmath>
 
-#include "core/run_directory.h"
 #include "core/data_field.h"
+#include "core/ray_run.h"
+#include "core/run_directory.h"
+#include "operations/ray_computation.h"
+#include "operations/run_displays.h"
 #include "tests/support/trace_test_support.h"
 
 namespace pk {
@@ -14,6 +17,18 @@ namespace {
 
 struct Landing {
   float x, y, weight;
+};
+
+const float kCellWidth = static_cast<float>(2 * 120.0 / 100);  // 2.4 as a float
+
+// What the conversion tells on its way.
+struct ConversionRecord : RunObserver {
+  void resizingStarted() override { ++resizings; }
+  void receiverResized(double halfEdge) override { resizedTo = halfEdge; }
+  void normalisationStarted(float) override { normalised = true; }
+  int resizings = 0;
+  double resizedTo = 0;
+  bool normalised = false;
 };
 
 // A run's fields holding the given landings (the last one is the central ray), on rings of
@@ -28,10 +43,10 @@ class RasterRun {
     rings.insert(rings.begin(), 0);
     state_.grid.pointsPerRing = rings;
     state_.grid.totalRays = static_cast<int32_t>(landings.size());
-    state_.options.outputForm = "p";
-    state_.options.dimensioning = "e";
+    state_.options.outputForm = OutputForm::Points;
+    state_.options.dimensioning = Dimensioning::Keep;
     machine_.setGraphicsMode();
-    createRunFields(machine_, state_);
+    createRunFields(machine_.dataFields(), state_.grid, state_.run);
     for (size_t r = 1; r <= landings.size(); ++r) {
       const Landing& l = landings[r - 1];
       const int32_t record = static_cast<int32_t>(r);
@@ -43,13 +58,15 @@ class RasterRun {
   }
 
   void createRaster() {
-    EXPECT_EQ(createDataField(machine_.dataFields(), dataFieldPath(state_, "raster.dat"), "!", kRasterSize,
-                              kRasterSize, state_.run.rasterFile),
+    EXPECT_EQ(createDataField(machine_.dataFields(), dataFieldPath(state_.run, "raster.dat"), "!",
+                              kRasterSize, kRasterSize, state_.run.rasterFile),
               0);
   }
   float cell(int32_t i, int32_t j) {
     float value = -1;
-    EXPECT_EQ(readFieldSingle2D(machine_.dataFields(), state_.run.rasterFile, kRasterSize, i, j, value), 0);
+    EXPECT_EQ(
+        readFieldSingle2D(machine_.dataFields(), state_.run.rasterFile, kRasterSize, i, j, value),
+        0);
     return value;
   }
   std::vector<float> rasterFile() {
@@ -57,7 +74,18 @@ class RasterRun {
     return test::fileElements<float>(dir_.file("raster.dat"));
   }
 
+  // The receiver the landings were written for.
+  double halfEdge() const { return state_.optics.receiverHalfEdge; }
+  float accumulate() {
+    return accumulateRaster(fields(), state_.run, state_.grid.totalRays, halfEdge(), kRasterSize,
+                            kCellWidth);
+  }
+  double convert(Dimensioning dimensioning, RunObserver& observer) {
+    return convertToRaster(fields(), state_.grid, dimensioning, state_.run, observer);
+  }
+
   Machine& machine() { return machine_; }
+  DataFields& fields() { return machine_.dataFields(); }
   ProgramState& state() { return state_; }
   const test::TempDir& dir() const { return dir_; }
 
@@ -67,8 +95,6 @@ class RasterRun {
   Machine machine_;
   ProgramState state_;
 };
-
-const float kCellWidth = static_cast<float>(2 * 120.0 / 100);  // 2.4 as a float
 
 TEST(Raster, LandingsFallIntoTheCellsAroundTheirCentres) {
   RasterRun run({{0, 0, 0.25f},
@@ -80,8 +106,7 @@ TEST(Raster, LandingsFallIntoTheCellsAroundTheirCentres) {
                  {0, 0, 3e-28f}},
                 {8});
   run.createRaster();
-  float max = 0;
-  accumulateRaster(run.machine(), run.state(), kRasterSize, kCellWidth, max);
+  const float max = run.accumulate();
   EXPECT_EQ(run.cell(51, 51), 0.25f + 0.25f + 3e-28f);
   EXPECT_EQ(run.cell(1, 101), 0.5f);
   EXPECT_EQ(run.cell(101, 1), 0.125f);
@@ -97,10 +122,10 @@ TEST(Raster, LandingsFallIntoTheCellsAroundTheirCentres) {
 TEST(Raster, NormalisationDividesEveryCellByTheMaximum) {
   RasterRun run({{0, 0, 0.75f}, {2.4f, 0, 0.25f}, {0, 0, 0}}, {8});
   run.createRaster();
-  float max = 0;
-  accumulateRaster(run.machine(), run.state(), kRasterSize, kCellWidth, max);
+  const float max = run.accumulate();
   run.machine().graphics().locate(11, 1);
-  normaliseRaster(run.machine(), run.state().run.rasterFile, max, kRasterSize);
+  showRasterMaximum(run.machine(), max);
+  normaliseRaster(run.fields(), run.state().run.rasterFile, max, kRasterSize);
   EXPECT_EQ(test::graphicsRow(run.machine(), 11), "");
   EXPECT_EQ(test::graphicsRow(run.machine(), 12),
             "Maximale Intensität der Datenfeldpunkte vor Konvertierung:  .75");
@@ -113,29 +138,22 @@ TEST(Raster, ResizingTakesTheFarthestLandingLostRaysIncluded) {
   struct Case {
     std::vector<Landing> landings;
     double halfEdge;
-    const char* line;
   };
   const Case cases[] = {
-      {{{60.4f, -3, 1}, {-12, -60.2f, 1}, {0, 0, 0}},
-       61,
-       "Größe der umdimensionierten Empfängerfläche :  122 * 122 mm"},
-      {{{1, 1, 1}, {-500.3f, 2, 0}, {0, 0, 0}},
-       501,
-       "Größe der umdimensionierten Empfängerfläche :  1002 * 1002 mm"},
-      {{{0, 0, 1}, {0, 0, 0}}, 1, "Größe der umdimensionierten Empfängerfläche :  2 * 2 mm"},
+      {{{60.4f, -3, 1}, {-12, -60.2f, 1}, {0, 0, 0}}, 61},
+      {{{1, 1, 1}, {-500.3f, 2, 0}, {0, 0, 0}}, 501},
+      {{{0, 0, 1}, {0, 0, 0}}, 1},
       // A stray ray beyond the 32-bit range: the half edge stays a 32-bit parameter.
-      {{{0, 0, 1}, {1e30f, 0, 0}, {0, 0, 0}},
-       2147483647,
-       "Größe der umdimensionierten Empfängerfläche :  4294967294 * 4294967294 mm"},
+      {{{0, 0, 1}, {1e30f, 0, 0}, {0, 0, 0}}, 2147483647},
   };
   for (const Case& c : cases) {
     RasterRun run(c.landings, {8});
-    run.machine().graphics().locate(11, 1);
-    resizeReceiver(run.machine(), run.state());
-    EXPECT_EQ(run.state().optics.receiverHalfEdge, c.halfEdge);
-    EXPECT_EQ(test::graphicsRow(run.machine(), 11),
-              " * * * * *  Umdimensionierung der Größe der Empfängerfläche läuft  * * * * *");
-    EXPECT_EQ(test::graphicsRow(run.machine(), 13), c.line);
+    EXPECT_EQ(resizedHalfEdge(run.fields(), run.state().run, run.state().grid.totalRays),
+              c.halfEdge);
+    ConversionRecord told;
+    EXPECT_EQ(run.convert(Dimensioning::Resize, told), c.halfEdge);
+    EXPECT_EQ(told.resizings, 1);
+    EXPECT_EQ(told.resizedTo, c.halfEdge);
     run.machine().files().closeAll();
     EXPECT_EQ(test::fileElements<int32_t>(run.dir().file("paramet.dat"))[1 + 6 - 1],
               static_cast<int32_t>(c.halfEdge));
@@ -144,8 +162,13 @@ TEST(Raster, ResizingTakesTheFarthestLandingLostRaysIncluded) {
 
 TEST(Raster, ConversionWritesTheRasterTheParametersAndTheSummary) {
   RasterRun run({{60.4f, 0, 0.5f}, {-30, 30, 1}, {0, 0, 3e-28f}}, {8});
-  run.state().options.dimensioning = "r";
-  convertToRaster(run.machine(), run.state());
+  ProgramState& s = run.state();
+  s.options.dimensioning = Dimensioning::Resize;
+  RunObserver quiet;
+  const double halfEdge = run.convert(s.options.dimensioning, quiet);
+  const RunSetup setup{s.optics, s.grid, s.options};
+  showRunResult(run.machine(),
+                {s.grid, s.run, halfEdge, summaryOfRun(setup, halfEdge), s.options.outputForm});
   const std::vector<int32_t> parameters = [&] {
     run.machine().files().closeAll();
     return test::fileElements<int32_t>(run.dir().file("paramet.dat"));
@@ -164,12 +187,12 @@ TEST(Raster, WithoutAnyWeightTheRasterStaysZero) {
   const std::vector<Landing> lost = {{1, 1, 0}, {-1, 5, 0}, {0, 0, 0}};
   RasterRun parts(lost, {8});
   parts.createRaster();
-  float max = -1;
-  accumulateRaster(parts.machine(), parts.state(), kRasterSize, kCellWidth, max);
-  EXPECT_EQ(max, 0);
+  EXPECT_EQ(parts.accumulate(), 0);
   // The whole conversion skips the normalisation: no cell becomes 0 / 0.
   RasterRun whole(lost, {8});
-  convertToRaster(whole.machine(), whole.state());
+  ConversionRecord told;
+  whole.convert(Dimensioning::Keep, told);
+  EXPECT_FALSE(told.normalised);
   for (const float v : whole.rasterFile()) ASSERT_EQ(v, 0);
 }
 
@@ -188,7 +211,9 @@ TEST(Raster, PointsShowCellsAboveTheCentralRayWeight) {
   const int16_t file = run.state().run.rasterFile;
   Machine& machine = run.machine();
   ASSERT_EQ(writeFieldSingle2D(machine.dataFields(), file, kRasterSize, 10, 20, 2e-28f), 0);
-  ASSERT_EQ(writeFieldSingle2D(machine.dataFields(), file, kRasterSize, 80, 30, std::nextafter(2e-28f, 1.f)), 0);
+  ASSERT_EQ(writeFieldSingle2D(machine.dataFields(), file, kRasterSize, 80, 30,
+                               std::nextafter(2e-28f, 1.f)),
+            0);
   ASSERT_EQ(writeFieldSingle2D(machine.dataFields(), file, kRasterSize, 101, 101, 1), 0);
   machine.graphics().setPixel(400, 300, 3);  // the viewport is not cleared
   showPointsOutput(machine, file, kRasterSize);
@@ -227,7 +252,7 @@ int colourAt(Machine& machine, double x, double y) {
 
 TEST(Raster, RingsAreClosedPolygonsWithoutTheCentralRay) {
   RasterRun run(twoSquareRings(), {8, 8});
-  showRingsOutput(run.machine(), run.state());
+  showRingsOutput(run.machine(), run.state().grid, run.state().run, run.halfEdge());
   Machine& machine = run.machine();
   EXPECT_EQ(colourAt(machine, 20, 10), 15);   // ring 1, from its first point
   EXPECT_EQ(colourAt(machine, 20, -10), 15);  // ring 1 closed back to its first point
@@ -239,7 +264,7 @@ TEST(Raster, RingsAreClosedPolygonsWithoutTheCentralRay) {
 
 TEST(Raster, RadialsJoinTheCentralRayToEachRingAtTheSameAngle) {
   RasterRun run(twoSquareRings(), {8, 8});
-  showRadialsOutput(run.machine(), run.state());
+  showRadialsOutput(run.machine(), run.state().grid, run.state().run, run.halfEdge());
   Machine& machine = run.machine();
   // Radial 1 runs through the second point of each ring (45 degrees), radial 8 through the
   // last (0 degrees... -45 here) and radial 4 through (-1, 0).

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
-#include "platform/program_exit.h"
+#include "base/cp437.h"
+#include "core/data_field.h"
 #include "core/surface_trace.h"
+#include "operations/ray_computation.h"
+#include "platform/program_exit.h"
 #include "tests/support/trace_test_support.h"
 
 namespace pk {
@@ -15,6 +20,46 @@ namespace {
 
 using test::fileElements;
 using test::graphicsRow;
+
+// The graphics screen and the new fields, as the menu entry leaves them after its dialogs.
+void prepareRun(test::QuietRun& run) {
+  run.machine.text().clear();
+  run.machine.setGraphicsMode();
+  run.machine.graphics().locate(2, 1);
+  createRunFields(run.machine.dataFields(), run.state.grid, run.state.run);
+}
+
+// The run's lines stay on the screen only until its summary clears it: a directory in the
+// place of raster.dat stops the run after the trace, before the summary.
+FieldError runUpToTheRaster(test::QuietRun& run) {
+  std::filesystem::create_directory(run.state.run.dataDirectory + "/raster.dat");
+  prepareRun(run);
+  FieldError stopped;
+  try {
+    computeRays(run.machine, rayComputationOf(run.state));
+    ADD_FAILURE() << "the run did not stop at raster.dat";
+  } catch (const FieldError& error) {
+    stopped = error;
+  }
+  run.machine.files().closeAll();
+  return stopped;
+}
+
+// The progress a run reports, ring by ring and once more after the central ray.
+struct Progress : RunObserver {
+  void ringFinished(int k, int32_t raysDone, int32_t totalRays) override {
+    rings.push_back(k);
+    done.push_back(raysDone);
+    totals.push_back(totalRays);
+  }
+  void traceFinished(int32_t totalRays) override {
+    done.push_back(totalRays);
+    totals.push_back(totalRays);
+  }
+  std::vector<int> rings;
+  std::vector<int32_t> done;
+  std::vector<int32_t> totals;
+};
 
 TEST(RayRun, SeventeenRayRunWritesParametersAndPerRayFields) {
   test::TempDir dir;
@@ -71,30 +116,46 @@ TEST(RayRun, EarlierFieldsAreReplacedAndThePhaseRasterStays) {
   EXPECT_EQ(test::fileBytes(dir.file("phraster.dat")), "kept");
 }
 
-TEST(RayRun, ScreenShowsTheHeaderAndTheRingProgress) {
+TEST(RayRun, ProgressIsReportedAfterEveryRingAndTheCentralRay) {
   test::TempDir dir;
   test::QuietRun run(dir.path());
   run.setGrid(5, 10, 64, 9);
-  openRunDirectory(run.machine, run.state);
-  std::vector<std::string> ringLines;
-  std::vector<int32_t> done;
-  RunHooks hooks;
-  hooks.progress = [&](int32_t rays, int32_t total) {
-    EXPECT_EQ(total, 577);
-    done.push_back(rays);
-    ringLines.push_back(graphicsRow(run.machine, 8));
-    if (done.size() == 1) {
-      EXPECT_EQ(graphicsRow(run.machine, 2), "Zu rechnen sind  577  Strahlen in  10  Kreisringen.");
-      EXPECT_EQ(graphicsRow(run.machine, 3), "");
-      EXPECT_EQ(graphicsRow(run.machine, 5),
-                "* * * * *    R e c h n u n g   l ä u f t   * * * * *");
-    }
+  prepareRun(run);
+  Progress progress;
+  const ProgramState& s = run.state;
+  computeRun(run.machine.dataFields(), {s.optics, s.grid, s.options}, run.state.run, progress);
+  run.machine.files().closeAll();
+  EXPECT_EQ(progress.rings, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(progress.done,
+            (std::vector<int32_t>{32, 64, 128, 192, 256, 320, 384, 448, 512, 576, 577}));
+  EXPECT_EQ(progress.totals, std::vector<int32_t>(11, 577));
+}
+
+TEST(RayRun, ScreenShowsTheHeaderAndTheRingProgress) {
+  // The ring line of row 8 is overwritten ring by ring: the last ring's line stays.
+  const struct {
+    int16_t rings;
+    const char* header;
+    const char* lastRing;
+  } cases[] = {
+      {10, "Zu rechnen sind  577  Strahlen in  10  Kreisringen.",
+       "Kreisring Nr.  10  fertig berechnet"},
+      {1, "Zu rechnen sind  65  Strahlen in  1  Kreisringen.",
+       "Kreisring Nr.  1  fertig berechnet"},
   };
-  computeRays(run.machine, run.state, hooks);
-  // After every ring, and once more after the central ray.
-  EXPECT_EQ(done, (std::vector<int32_t>{32, 64, 128, 192, 256, 320, 384, 448, 512, 576, 577}));
-  EXPECT_EQ(ringLines.front(), "Kreisring Nr.  1  fertig berechnet");
-  EXPECT_EQ(ringLines.back(), "Kreisring Nr.  10  fertig berechnet");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rings);
+    test::TempDir dir;
+    test::QuietRun run(dir.path());
+    run.setGrid(5, c.rings, 64, 9);
+    const FieldError stopped = runUpToTheRaster(run);
+    EXPECT_EQ(stopped.code, kFieldCannotCreate);
+    EXPECT_EQ(stopped.site, 22);
+    EXPECT_EQ(graphicsRow(run.machine, 2), c.header);
+    EXPECT_EQ(graphicsRow(run.machine, 3), "");
+    EXPECT_EQ(graphicsRow(run.machine, 5), "* * * * *    R e c h n u n g   l ä u f t   * * * * *");
+    EXPECT_EQ(graphicsRow(run.machine, 8), c.lastRing);
+  }
 }
 
 TEST(RayRun, RaysLostOnTheReturnPassWriteTheirStatus) {
@@ -104,13 +165,8 @@ TEST(RayRun, RaysLostOnTheReturnPassWriteTheirStatus) {
   // their way to the mirror and come back at 1.2 mm.
   run.state.optics.fh[6] = 0.25;
   run.setGrid(5, 1, 16, 9);
-  std::string row6;
-  RunHooks hooks;
-  hooks.progress = [&](int32_t, int32_t) { row6 = graphicsRow(run.machine, 6); };
-  openRunDirectory(run.machine, run.state);
-  computeRays(run.machine, run.state, hooks);
-  run.machine.files().closeAll();
-  EXPECT_EQ(row6, "fehler 3");
+  runUpToTheRaster(run);
+  EXPECT_EQ(graphicsRow(run.machine, 6), "fehler 3");
   const std::vector<float> weight = fileElements<float>(dir.file("inull__.dat"));
   for (int r = 0; r < 16; ++r) EXPECT_EQ(weight[r], 0) << r;
   EXPECT_EQ(weight[16], kCentralRayWeight);
@@ -125,11 +181,9 @@ struct OverlapOutcome {
 
 OverlapOutcome runIntoOverlap(test::QuietRun& run) {
   OverlapOutcome outcome;
-  openRunDirectory(run.machine, run.state);
-  RunHooks hooks;
-  hooks.overlap = [&](const SurfaceOverlap& overlap) { promptAfterOverlap(run.machine, overlap); };
+  prepareRun(run);
   try {
-    computeRays(run.machine, run.state, hooks);
+    computeRays(run.machine, rayComputationOf(run.state));
   } catch (const ProgramExit& exit) {
     outcome.ended = true;
     outcome.lastScreenStays = exit.lastScreenStays;

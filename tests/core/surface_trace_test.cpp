@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/optics_data_set.h"
 #include "core/bundle_grid.h"
+#include "core/optics_data_set.h"
 #include "tests/support/trace_test_support.h"
 
 namespace pk {

@@ -1,0 +1,39 @@
+#pragma once
+// Every ray of a grid traced into arrays in ray order: the rays of ring 1 to N, point by
+// point, then the central ray. What the run stores and reports is replayed from here, so
+// that the order of its fields, lines and errors is that of one ray after the other.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/bundle_grid.h"
+#include "core/surface_trace.h"
+
+namespace pk {
+
+struct TracedBundle {
+  // Rays traced and kept: all of the grid, or those before the ray that met an overlap.
+  int32_t rayCount = 0;
+  // Per ray, ray r at index r - 1: the landing point as the data fields hold it, the weight,
+  // the phase difference (0 where the plate was not reached) and whether it was reached, and
+  // the status of the first failed step (0: none failed).
+  std::vector<float> x, y, weight, delta;
+  std::vector<uint8_t> plateReached;
+  std::vector<int16_t> firstFailure;
+  // The statuses of the return-pass losses of ray r, in their order:
+  // losses[lossStart[r - 1]] .. losses[lossStart[r] - 1] (lossStart has rayCount + 1 entries).
+  std::vector<int32_t> lossStart;
+  std::vector<int16_t> losses;
+  // The overlap that ended the trace at ray rayCount + 1 (its losses before the overlap are
+  // the last entries of losses).
+  std::optional<SurfaceOverlap> overlap;
+  std::vector<int16_t> overlapRayLosses;
+};
+
+// The ray number of the last ray of each ring, 1 .. N (index 0 unused, 0).
+std::vector<int32_t> lastRayOfRing(const BundleGrid& grid);
+
+// Traces the grid's rays (the central ray without the plate) with the plan's surfaces.
+TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid);
+
+}  // namespace pk
