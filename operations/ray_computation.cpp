@@ -19,49 +19,6 @@ namespace {
 constexpr int kRingProgressRow = 8;
 constexpr int kConversionTextRow = 11;
 
-// The lines the run writes on the graphics screen while it computes.
-class RunScreen : public RunObserver {
- public:
-  explicit RunScreen(Machine& machine) : machine_(machine), screen_(machine.graphics()) {}
-
-  const std::string& start() const { return start_; }
-
-  void traceStarted() override { start_ = machine_.timeOfDay(); }
-  void rayLost(int16_t status) override {
-    screen_.printLine(cp437("fehler") + formatNumber(int32_t{status}));
-  }
-  void ringFinished(int k, int32_t, int32_t) override {
-    screen_.locate(kRingProgressRow, 1);
-    screen_.printLine(cp437("Kreisring Nr. ") + formatNumber(int32_t{k}) +
-                      cp437(" fertig berechnet"));
-  }
-  void conversionStarted() override { screen_.locate(kConversionTextRow, 1); }
-  void resizingStarted() override {
-    screen_.printLine(
-        cp437(" * * * * *  Umdimensionierung der Größe der Empfängerfläche läuft  * * * * *"));
-  }
-  void receiverResized(double a) override {
-    screen_.printLine("");
-    screen_.printLine(cp437("Größe der umdimensionierten Empfängerfläche : ") +
-                      formatNumber(2 * a) + "*" + formatNumber(2 * a) + "mm");
-  }
-  void accumulationStarted() override {
-    screen_.printLine("");
-    screen_.printLine(
-        cp437("* * * * *  K o n v e r t i e r u n g   i n   R a s t e r   l ä u f t * * * * *"));
-  }
-  void normalisationStarted(float max) override {
-    screen_.printLine("");
-    screen_.printLine(cp437("* * * * *  N o r m i e r u n g   l ä u f t  * * * * *"));
-    showRasterMaximum(machine_, max);
-  }
-
- private:
-  Machine& machine_;
-  GraphicsScreen& screen_;
-  std::string start_;
-};
-
 void writeHeader(GraphicsScreen& screen, const BundleGrid& grid) {
   screen.printLine(cp437("Zu rechnen sind ") + formatNumber(grid.totalRays) +
                    cp437(" Strahlen in ") + formatNumber(int32_t{grid.ringCount}) +
@@ -98,6 +55,49 @@ void showRasterMaximum(Machine& machine, float max) {
                     formatNumber(max));
 }
 
+RunScreen::RunScreen(Machine& machine) : machine_(machine), screen_(machine.graphics()) {}
+
+void RunScreen::traceStarted() {
+  start_ = machine_.timeOfDay();
+}
+
+void RunScreen::rayLost(int16_t status) {
+  screen_.printLine(cp437("fehler") + formatNumber(int32_t{status}));
+}
+
+void RunScreen::ringFinished(int k, int32_t, int32_t) {
+  screen_.locate(kRingProgressRow, 1);
+  screen_.printLine(cp437("Kreisring Nr. ") + formatNumber(int32_t{k}) +
+                    cp437(" fertig berechnet"));
+}
+
+void RunScreen::conversionStarted() {
+  screen_.locate(kConversionTextRow, 1);
+}
+
+void RunScreen::resizingStarted() {
+  screen_.printLine(
+      cp437(" * * * * *  Umdimensionierung der Größe der Empfängerfläche läuft  * * * * *"));
+}
+
+void RunScreen::receiverResized(double a) {
+  screen_.printLine("");
+  screen_.printLine(cp437("Größe der umdimensionierten Empfängerfläche : ") + formatNumber(2 * a) +
+                    "*" + formatNumber(2 * a) + "mm");
+}
+
+void RunScreen::accumulationStarted() {
+  screen_.printLine("");
+  screen_.printLine(
+      cp437("* * * * *  K o n v e r t i e r u n g   i n   R a s t e r   l ä u f t * * * * *"));
+}
+
+void RunScreen::normalisationStarted(float max) {
+  screen_.printLine("");
+  screen_.printLine(cp437("* * * * *  N o r m i e r u n g   l ä u f t  * * * * *"));
+  showRasterMaximum(machine_, max);
+}
+
 std::array<std::string, 3> overlapMessageLines(int16_t surface) {
   return {cp437("Flächenüberschneidung!"),
           cp437("Fehler im Optikdatensatz an Fläche") + formatNumber(int32_t{surface}) +
@@ -123,9 +123,9 @@ std::string computeRays(Machine& machine, const RayComputation& computation) {
   const RunOutcome outcome = computeRun(machine.dataFields(), setup, computation.run, screen);
   computation.optics.receiverHalfEdge = outcome.receiverHalfEdge;
   if (outcome.overlap) endWithOverlap(machine, *outcome.overlap);
-  showRunResult(machine, {computation.grid, computation.run, outcome.receiverHalfEdge,
-                          summaryOfRun(setup, outcome.receiverHalfEdge),
-                          computation.options.outputForm});
+  showRunResult(machine,
+                {computation.grid, computation.run, outcome.receiverHalfEdge,
+                 summaryOfRun(setup, outcome.receiverHalfEdge), computation.options.outputForm});
   return screen.start();
 }
 

@@ -10,7 +10,31 @@
 
 namespace pk {
 
+class GraphicsScreen;
 class Machine;
+
+// The lines the run writes on the graphics screen while it computes: the ring progress in
+// row 8, the "fehler" lines of lost rays, the conversion lines from row 11 on; and the time
+// of day the trace started.
+class RunScreen : public RunObserver {
+ public:
+  explicit RunScreen(Machine& machine);
+  const std::string& start() const { return start_; }
+
+  void traceStarted() override;
+  void rayLost(int16_t status) override;
+  void ringFinished(int k, int32_t raysDone, int32_t totalRays) override;
+  void conversionStarted() override;
+  void resizingStarted() override;
+  void receiverResized(double halfEdge) override;
+  void accumulationStarted() override;
+  void normalisationStarted(float max) override;
+
+ private:
+  Machine& machine_;
+  GraphicsScreen& screen_;
+  std::string start_;
+};
 
 // The parts of the program state a ray computation reads and sets.
 struct RayComputation {

@@ -138,13 +138,20 @@ TEST(Raster, ResizingTakesTheFarthestLandingLostRaysIncluded) {
   struct Case {
     std::vector<Landing> landings;
     double halfEdge;
+    const char* line;
   };
   const Case cases[] = {
-      {{{60.4f, -3, 1}, {-12, -60.2f, 1}, {0, 0, 0}}, 61},
-      {{{1, 1, 1}, {-500.3f, 2, 0}, {0, 0, 0}}, 501},
-      {{{0, 0, 1}, {0, 0, 0}}, 1},
+      {{{60.4f, -3, 1}, {-12, -60.2f, 1}, {0, 0, 0}},
+       61,
+       "Größe der umdimensionierten Empfängerfläche :  122 * 122 mm"},
+      {{{1, 1, 1}, {-500.3f, 2, 0}, {0, 0, 0}},
+       501,
+       "Größe der umdimensionierten Empfängerfläche :  1002 * 1002 mm"},
+      {{{0, 0, 1}, {0, 0, 0}}, 1, "Größe der umdimensionierten Empfängerfläche :  2 * 2 mm"},
       // A stray ray beyond the 32-bit range: the half edge stays a 32-bit parameter.
-      {{{0, 0, 1}, {1e30f, 0, 0}, {0, 0, 0}}, 2147483647},
+      {{{0, 0, 1}, {1e30f, 0, 0}, {0, 0, 0}},
+       2147483647,
+       "Größe der umdimensionierten Empfängerfläche :  4294967294 * 4294967294 mm"},
   };
   for (const Case& c : cases) {
     RasterRun run(c.landings, {8});
@@ -154,6 +161,11 @@ TEST(Raster, ResizingTakesTheFarthestLandingLostRaysIncluded) {
     EXPECT_EQ(run.convert(Dimensioning::Resize, told), c.halfEdge);
     EXPECT_EQ(told.resizings, 1);
     EXPECT_EQ(told.resizedTo, c.halfEdge);
+    RunScreen screen(run.machine());
+    EXPECT_EQ(run.convert(Dimensioning::Resize, screen), c.halfEdge);
+    EXPECT_EQ(test::graphicsRow(run.machine(), 11),
+              " * * * * *  Umdimensionierung der Größe der Empfängerfläche läuft  * * * * *");
+    EXPECT_EQ(test::graphicsRow(run.machine(), 13), c.line);
     run.machine().files().closeAll();
     EXPECT_EQ(test::fileElements<int32_t>(run.dir().file("paramet.dat"))[1 + 6 - 1],
               static_cast<int32_t>(c.halfEdge));
