@@ -81,7 +81,7 @@ void reportFieldError(Machine& machine, int16_t code, int16_t site) {
   printOnActiveScreen(machine, cp437("Bildschirm löscht nach <Enter>") + "? ");
   readLineOnActiveScreen(machine);
   machine.files().closeAll();
-  throw ProgramExit{};
+  throw ProgramExit{kErrorEndStatus};
 }
 
 }  // namespace pk

@@ -6,8 +6,10 @@
 #include "optics/optics_operations.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/program_exit.h"
 #include "trace/bundle_dialog.h"
 #include "trace/ray_run.h"
+#include "trace/surface_trace.h"
 #include "ui/dialogs.h"
 
 namespace pk {
@@ -26,6 +28,8 @@ void runRayComputation(Machine& machine, ProgramState& state) {
   RunHooks hooks;
   hooks.overlap = [&machine](const SurfaceOverlap& overlap) {
     promptAfterOverlap(machine, overlap);
+    // After the return pass nobody is asked for Enter, so the lines must stay readable.
+    throw ProgramExit{kErrorEndStatus, overlap.returnPass};
   };
   const std::string start = computeRays(machine, state, hooks);
   showComputationTime(machine, start);
