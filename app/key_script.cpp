@@ -252,21 +252,24 @@ std::unique_ptr<ScriptSession> runScript(const std::string& script, const Replay
                                          const ProgramBody& body) {
   auto session = std::make_unique<ScriptSession>(script, options);
   if (session->result.status != 0) return session;
+  int exitStatus = 0;
   try {
     if (body) {
       body(session->machine, session->state);
     } else {
       runProgram(session->machine, session->state);
     }
-  } catch (const ProgramExit&) {
+  } catch (const ProgramExit& exit) {
     // The program is over: by its own exit, or ended by the script's run-out or failure.
     // Its files are written out as on every way out, so tests read what is on disk.
     session->machine.files().closeAll();
+    exitStatus = exit.status;
   }
   HeadlessBackend& backend = session->backend;
   ReplayResult& result = session->result;
   if (!backend.failed()) {
     result.programEnded = true;
+    result.exitStatus = exitStatus;
     result.scriptRanOut = backend.scriptRanOut();
     backend.finishAfterProgramEnd();
   }

@@ -29,6 +29,7 @@ struct ReplayResult {
   std::string message;        // why it failed, with the script line number and the screen
   bool programEnded = false;  // the program (or body) is over, however it ended
   bool scriptRanOut = false;  // it was ended because the script ran out while it waited
+  int exitStatus = 0;         // the program's own, once it has ended: 1 after an error end
 };
 
 // The actions of a key script; false with "line N: ..." in error for a malformed line.

@@ -28,7 +28,7 @@ void abortForMissingFields(Machine& machine, const MissingFields& missing) {
   machine.printLine(cp437("bitte eine Taste drücken!"));
   machine.readKeyWait();
   machine.files().closeAll();
-  throw ProgramExit{};
+  throw ProgramExit{kErrorEndStatus};
 }
 
 void reportDamagedDataDirectory(Machine& machine) {

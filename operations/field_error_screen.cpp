@@ -63,12 +63,12 @@ void reportFieldError(Machine& machine, int16_t code, int16_t site) {
   printOnActiveScreen(machine, cp437("Bildschirm löscht nach <Enter>") + "? ");
   readLineOnActiveScreen(machine);
   machine.files().closeAll();
-  throw ProgramExit{};
+  throw ProgramExit{kErrorEndStatus};
 }
 
 void showFieldError(Machine& machine, const FieldError& error) {
   reportFieldError(machine, error.code, error.site);
-  throw ProgramExit{};  // a code of 0 is no error, but the caller expects the end
+  throw ProgramExit{kErrorEndStatus};  // a code of 0 is no error, but the caller expects the end
 }
 
 }  // namespace pk

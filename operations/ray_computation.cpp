@@ -40,7 +40,7 @@ void writeHeader(GraphicsScreen& screen, const BundleGrid& grid) {
     machine.graphics().printText(cp437("Bildschirm löscht nach <Enter>") + "? ");
     machine.readLine();
   }
-  throw ProgramExit{0, overlap.returnPass};
+  throw ProgramExit{kErrorEndStatus, overlap.returnPass};
 }
 
 int clockField(const std::string& text, size_t pos) {

@@ -126,6 +126,29 @@ TEST_F(ProgramTest, EndeRestoresTheStartDirectoryAndClearsTheScreen) {
   }
 }
 
+// What a script that starts the program sees: 0 after Ende, Escape or a closed window, 1
+// after an end for an error (here the fields missing for the intensity image).
+TEST_F(ProgramTest, ExitStatusTellsAnErrorEndFromANormalOne) {
+  struct Case {
+    const char* script;
+    int status;
+  };
+  const Case cases[] = {
+      {"alt+d\ntype e\nexpect-exit\n", 0},
+      {"alt\nkey esc\nexpect-exit\n", 0},
+      {"alt+d\n", 0},
+      {"alt+a\ntype i\nexpect Aus welchem Verzeichnis\nwait 6\nkey esc\n"
+       "expect Fehlendes Datenfeld raster.dat\nexpect bitte eine Taste\ntype x\nexpect-exit\n",
+       kErrorEndStatus},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    auto session = run(c.script);
+    EXPECT_TRUE(session->result.programEnded);
+    EXPECT_EQ(session->result.exitStatus, c.status);
+  }
+}
+
 TEST_F(ProgramTest, ExitProgramGoesBackToTheStartDirectory) {
   bool returned = false;
   const std::string start = dir_.string();

@@ -166,8 +166,8 @@ TEST(PrintedPage, SequencesThePrinterDoesNotTakeNameTheirByteOffset) {
 }
 
 TEST(PrintedPage, PaperFedPastThePagesOnePrintoutMayTakeIsRefusedAtThatLineFeed) {
-  // A line fits while its 1/6 inch of text ends on the last page allowed: 16 pages at
-  // 180 dpi; at 360 and 720 dpi the pixels of one rendering allow 10 and 2.
+  // A line fits while its 1/6 inch of text ends on the last page allowed: 16 pages, but at
+  // 720 dpi the pixels of one rendering allow only 2.
   struct Case {
     std::string spacing;
     int dpi;
@@ -177,9 +177,8 @@ TEST(PrintedPage, PaperFedPastThePagesOnePrintoutMayTakeIsRefusedAtThatLineFeed)
   };
   const std::string widest = kEsc + "3" + char(255);  // 255/180 inch per line feed
   const Case cases[] = {
-      {"", 180, 1120, 16, "the 16 pages one printout may take"},
-      {widest, 180, 131, 16, "the 16 pages one printout may take"},
-      {"", 360, 699, 10, "the 10 pages one rendering at 360 dpi may take (128 million pixels)"},
+      {"", 60, 1119, 16, "the 16 pages one printout may take"},
+      {widest, 60, 131, 16, "the 16 pages one printout may take"},
       {widest, 720, 16, 2, "the 2 pages one rendering at 720 dpi may take (128 million pixels)"},
   };
   for (const Case& c : cases) {

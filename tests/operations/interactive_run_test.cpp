@@ -4,6 +4,7 @@
 
 #include "app/key_script.h"
 #include "operations/ray_computation.h"
+#include "platform/program_exit.h"
 #include "tests/support/trace_test_support.h"
 
 namespace pk {
@@ -11,13 +12,10 @@ namespace {
 
 // The bundle dialog's answers, each typed once its box shows, then the directory dialog:
 // the file selector left with Esc in the start directory.
-std::string runScriptFor(const std::string& radius, const std::string& rings,
-                         const std::string& outer, const std::string& mirror,
-                         const std::string& output, const std::string& dimensioning) {
-  return "alt+d\ntype f\nexpect o.k.\nwait 1\n"
-         "alt+a\ntype s\n"
-         "expect Radius des Ausgangsbündels\ntype " +
-         radius +
+std::string dialogAnswers(const std::string& radius, const std::string& rings,
+                          const std::string& outer, const std::string& mirror,
+                          const std::string& output, const std::string& dimensioning) {
+  return "expect Radius des Ausgangsbündels\ntype " + radius +
          "\nkey enter\n"
          "expect Anzahl der Rasterungen des Radius'\ntype " +
          rings +
@@ -37,7 +35,15 @@ std::string runScriptFor(const std::string& radius, const std::string& rings,
          "\nkey enter\n"
          "expect In welchem Verzeichnis sollen die Datenfelder angelegt werden?\n"
          "expect Bitte in das entsprechende Verzeichnis wechseln\n"
-         "expect ┌────────────┬\nkey esc\n"
+         "expect ┌────────────┬\nkey esc\n";
+}
+
+// From Festdaten lesen through the menu entry and its dialogs to the Enter prompt.
+std::string runScriptFor(const std::string& radius, const std::string& rings,
+                         const std::string& outer, const std::string& mirror,
+                         const std::string& output, const std::string& dimensioning) {
+  return "alt+d\ntype f\nexpect o.k.\nwait 1\nalt+a\ntype s\n" +
+         dialogAnswers(radius, rings, outer, mirror, output, dimensioning) +
          "expect Bildschirm löscht nach <Enter>\nscreen end\nkey enter\n"
          "expect Datensatz: Festdaten\n";
 }
@@ -121,6 +127,56 @@ TEST(InteractiveRun, WithoutADataSetTheEntryOnlyComplains) {
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   EXPECT_EQ(session->backend.bells().size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(dir.file("paramet.dat")));
+}
+
+// A field that cannot be created and an overlap both end the program, with status 1.
+TEST(InteractiveRun, ErrorEndsGiveTheErrorStatus) {
+  {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.file("inull__.dat"));
+    auto session =
+        runScript("alt+d\ntype f\nexpect o.k.\nwait 1\nalt+a\ntype s\n" +
+                      dialogAnswers("1", "1", "16", "9", "p", "e") +
+                      "expect falscher Pfad oder file readonly\nkey enter\nexpect-exit\n",
+                  replayIn(dir.path()));
+    ASSERT_EQ(session->result.status, 0) << session->result.message;
+    EXPECT_TRUE(session->result.programEnded);
+    EXPECT_EQ(session->result.exitStatus, kErrorEndStatus);
+  }
+  struct Overlap {
+    std::string answers;
+    int surface;  // placed 5 mm before the vertex before it, or 0 for the fixed data
+    std::string prompt;
+    bool lastScreenStays;
+  };
+  const Overlap overlaps[] = {
+      {dialogAnswers("1", "1", "16", "9", "p", "e"), 3,
+       "expect Bildschirm löscht nach <Enter>\nkey enter\n", false},
+      // In the return pass, between surfaces 7 and 6, nobody is asked for Enter.
+      {dialogAnswers("10", "40", "1024", "10", "p", "e"), 0, "", true},
+  };
+  for (const Overlap& c : overlaps) {
+    SCOPED_TRACE(c.lastScreenStays ? "return pass" : "forward pass");
+    test::TempDir dir;
+    bool lastScreenStays = !c.lastScreenStays;
+    auto session = runScript(c.answers + c.prompt + "expect-exit\nscreen end\n",
+                             replayIn(dir.path()), [&](Machine& m, ProgramState& s) {
+                               s.optics = test::fixedOptics();
+                               if (c.surface != 0) s.optics.sa[c.surface] = -5;
+                               try {
+                                 runRayComputation(m, rayComputationOf(s));
+                               } catch (const ProgramExit& exit) {
+                                 lastScreenStays = exit.lastScreenStays;
+                                 throw;
+                               }
+                             });
+    ASSERT_EQ(session->result.status, 0) << session->result.message;
+    std::string shown;
+    for (int row = 1; row <= 30; ++row) shown += snapshotRow(*session, "end", row) + "\n";
+    EXPECT_NE(shown.find("Flächenüberschneidung!"), std::string::npos) << shown;
+    EXPECT_EQ(session->result.exitStatus, kErrorEndStatus);
+    EXPECT_EQ(lastScreenStays, c.lastScreenStays);
+  }
 }
 
 }  // namespace
