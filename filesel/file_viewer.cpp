@@ -44,7 +44,9 @@ std::string headerText(const std::string& name, int64_t size) {
   const std::string rest = cp437("    Länge: ") + " " + std::to_string(size) +
                            " Bytes    Quit: Esc    " + '\x19' + "  PgDn  PgUp";
   const int room = std::max(12, kPercentColumn - 2 - static_cast<int>(rest.size()));
-  return fitText(" " + fitText(realNameWithin(name, room), 12) + rest, kLineWidth);
+  std::string shown = realNameWithin(name, room);
+  if (shown.size() < 12) shown = fitText(shown, 12);
+  return fitText(" " + shown + rest, kLineWidth);
 }
 
 // A segment when the page is full waits for the key that decides how to go on.
