@@ -1,13 +1,17 @@
 # make run  - install what is missing, build, start the program
 # make test - install what is missing, build, run the whole test suite (also under ASan/UBSan)
+# make install [PREFIX=/usr/local] [DESTDIR=] - build, install programs, manual pages, icons
+# make deb  - build, then the Debian package in build/package/
 
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev unifont xvfb xauth xdotool
+            libbenchmark-dev unifont xvfb xauth xdotool \
+            scdoc man-db dpkg-dev file desktop-file-utils imagemagick python3-numpy
+PREFIX ?= /usr/local
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Warnings become errors with WERROR=ON (as CI builds).
 WERROR ?= OFF
 
-.PHONY: run test build build-asan deps bench format clean
+.PHONY: run test build build-asan deps bench format clean install deb
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -36,6 +40,12 @@ run: build
 test: build build-asan
 	cd build && ctest --output-on-failure -j$(JOBS)
 	cd build-asan && ctest --output-on-failure -j$(JOBS)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+deb: build
+	cd build && cpack -G DEB
 
 bench: build
 	for b in build/bench_*; do $$b; done

@@ -79,6 +79,7 @@ std::string toCp437(std::string_view utf8) {
 std::string namedKey(const std::string& name) {
   std::string lower;
   for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "printscreen") return std::string{'\0', kPrintScreenScan};
   for (const NamedKey& k : kNamedKeys) {
     if (lower == k.name) return std::string(k.key, k.length);
   }
@@ -238,6 +239,7 @@ ScriptSession::ScriptSession(const std::string& script, const ReplayOptions& opt
     : backend(options.directory.empty() ? std::string() : startDirectoryOf(options)),
       machine(backend, startDirectoryOf(options), printerFileOf(options)),
       snapshots(backend.snapshots()) {
+  backend.setPictureDirectory(startDirectoryOf(options));
   std::vector<ScriptAction> actions;
   std::string error;
   if (!parseKeyScript(script, actions, error)) {

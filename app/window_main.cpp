@@ -62,7 +62,11 @@ void showLastScreenUntilAKey(pk::Machine& machine, pk::SdlBackend& backend) {
 
 }  // namespace
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::cout << "polariskop " << POLARISKOP_VERSION << "\n";
+    return 0;
+  }
   if (argc > 1) {
     std::cerr << "polariskop: takes no arguments" << kNoWindowHint;
     return 2;
@@ -88,7 +92,7 @@ int main(int argc, char**) {
   int status = 0;
   {
     pk::Machine machine(*backend, startDirectory, pk::printerTargetFor(startDirectory));
-    backend->setPictureDirectory([&machine] { return machine.fileSystem().currentDirectory(); });
+    backend->setPictureDirectory([startDirectory] { return startDirectory; });
     pk::ProgramState state;
     try {
       pk::runProgram(machine, state);

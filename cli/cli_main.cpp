@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return argc < 2 ? 2 : 0;
   }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "polariskop-cli " << POLARISKOP_VERSION << "\n";
+    return 0;
+  }
   const std::string command = argv[1];
   const pk::Arguments args(argv + 2, argv + argc);
   try {

@@ -1,11 +1,13 @@
-#include "base/text.h"
 #include "ui/file_list.h"
 
+#include <map>
+#include <set>
 #include <utility>
 
-#include "ui/file_patterns.h"
 #include "base/cp437.h"
+#include "base/text.h"
 #include "platform/machine.h"
+#include "ui/file_patterns.h"
 #include "ui/menu_engine.h"
 
 namespace pk {
@@ -37,6 +39,61 @@ std::string shortenedForm(const std::string& name) {
   return fitText(fitText(base, kNameWidth) + "." + extension, kFormWidth);
 }
 
+// The name as the grid spells it: code page 437, files in lower case.
+std::string gridSpelling(std::string_view realName, char kind) {
+  const std::string name = cp437(realName);
+  return kind == kFileEntry ? lowerCase(name) : name;
+}
+
+bool isShortened(const FileEntry& entry) {
+  if (entry.kind() != kFileEntry && entry.kind() != kDirectoryEntry) return false;
+  const std::string name = gridSpelling(entry.name, entry.kind());
+  return !name.empty() && name[0] != '.' && !fitsEightDotThree(name);
+}
+
+std::string withoutCharacters(std::string_view text, std::string_view unwanted) {
+  std::string kept;
+  for (const char c : text) {
+    if (unwanted.find(c) == std::string_view::npos) kept += c;
+  }
+  return kept;
+}
+
+// A shortened name with its number, as short names conventionally carry one: the name part
+// without blanks and dots, cut to leave room for "~" and the number, and the first three
+// characters of the extension ("messung_01.opt" with 1: "messun~1.opt").
+std::string numberedForm(std::string_view realName, char kind, int number) {
+  const std::string name = gridSpelling(realName, kind);
+  const size_t dot = name.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot != 0;
+  const std::string tail = "~" + std::to_string(number);
+  const std::string base = withoutCharacters(hasExtension ? name.substr(0, dot) : name, " .");
+  const std::string shortBase = base.substr(0, kNameWidth - tail.size()) + tail;
+  if (!hasExtension) return fitText(shortBase, kFormWidth);
+  const std::string extension = withoutCharacters(name.substr(dot + 1), " ");
+  return fitText(fitText(shortBase, kNameWidth) + "." + extension.substr(0, kExtensionWidth),
+                 kFormWidth);
+}
+
+// Every shortened name of the list gets, in list order, the lowest number that makes its
+// text unlike that of any other entry, so no two entries look alike.
+void numberShortenedNames(std::vector<FileEntry>& entries) {
+  std::set<std::string> taken;
+  for (const FileEntry& entry : entries) {
+    if (!isShortened(entry)) taken.insert(entry.text);
+  }
+  std::map<std::string, int> nextNumber;  // by the form without a number
+  for (FileEntry& entry : entries) {
+    if (!isShortened(entry)) continue;
+    int& number = nextNumber.try_emplace(entry.text, 1).first->second;
+    std::string text;
+    do {
+      text = entry.kind() + numberedForm(entry.name, entry.kind(), number++);
+    } while (!taken.insert(text).second);
+    entry.text = text;
+  }
+}
+
 bool comesAfter(const FileEntry& a, const FileEntry& b) {
   const int byText = a.text.compare(b.text);
   return byText > 0 || (byText == 0 && a.name.compare(b.name) > 0);
@@ -45,13 +102,25 @@ bool comesAfter(const FileEntry& a, const FileEntry& b) {
 }  // namespace
 
 std::string twelveCharacterForm(std::string_view realName, char kind) {
-  std::string name = cp437(realName);
-  if (kind == kFileEntry) name = lowerCase(name);
+  const std::string name = gridSpelling(realName, kind);
   if (!name.empty() && name[0] == '.') return fitText(name, kFormWidth);
   if (!fitsEightDotThree(name)) return shortenedForm(name);
   const size_t dot = name.find('.');
   if (dot == std::string::npos) return fitText(name, kFormWidth);
   return fitText(fitText(name.substr(0, dot), kNameWidth) + name.substr(dot), kFormWidth);
+}
+
+bool showsRealName(const FileEntry& entry) {
+  return stripBlanks(std::string_view(entry.text).substr(entry.text.empty() ? 0 : 1)) ==
+         cp437(entry.name);
+}
+
+std::string realNameWithin(std::string_view realName, int width) {
+  const std::string name = cp437(realName);
+  if (static_cast<int>(name.size()) <= width) return name;
+  const size_t head = static_cast<size_t>(width - 1) / 2;
+  const size_t tail = static_cast<size_t>(width - 1) - head;
+  return name.substr(0, head) + "~" + name.substr(name.size() - tail);
 }
 
 std::string displayForm(const FileEntry& entry) {
@@ -110,6 +179,9 @@ int collectEntries(Machine& machine, const FileDialogState& state, FileList& lis
       if (!e.directory && matchesPattern(parsed, e.name)) list.entries.push_back(fileEntry(e.name));
     }
   }
+  // Numbered in the order of the plain forms, then sorted by what the cells show.
+  sortEntries(list.entries);
+  numberShortenedNames(list.entries);
   sortEntries(list.entries);
   return static_cast<int>(list.entries.size());
 }

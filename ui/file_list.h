@@ -40,8 +40,14 @@ struct FileDialogState {
 // The 12 characters a name takes in the grid: name part padded to 8, "." and the
 // extension ("report  .txt"), a name without "." or ".." padded to 12. Files show in lower
 // case, directories as the file system reports them. A name that does not fit the 8.3 form
-// is shortened with "~" ("sehr_la~.opt"); the entry still keeps its real name.
+// is shortened with "~" ("sehr_la~.opt"); the entry still keeps its real name. In a
+// listing the shortened names also carry a number that tells them apart (collectEntries).
 std::string twelveCharacterForm(std::string_view realName, char kind);
+// True when the entry's 12 characters, blanks left out, spell its real name as it is.
+bool showsRealName(const FileEntry& entry);
+// The real name in code page 437, at most width characters: a longer one keeps its start
+// and its end around a "~".
+std::string realNameWithin(std::string_view realName, int width);
 // What a cell shows: the 12 characters with the one between name and extension blanked.
 std::string displayForm(const FileEntry& entry);
 
@@ -54,7 +60,8 @@ FileEntry fileEntry(std::string_view realName);
 void sortEntries(std::vector<FileEntry>& entries);
 
 // Fills the list with the drives, the directories of the current directory and, in read
-// mode, the files matching the pattern; sorted. Returns the entry count.
+// mode, the files matching the pattern; shortened names numbered ("messun~1 opt",
+// "messun~2 opt", ... in listing order), sorted. Returns the entry count.
 int collectEntries(Machine& machine, const FileDialogState& state, FileList& list,
                    const std::string& pattern);
 

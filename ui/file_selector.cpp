@@ -1,12 +1,12 @@
-#include "base/text.h"
 #include "ui/file_selector.h"
 
 #include <algorithm>
 
-#include "ui/file_patterns.h"
 #include "base/cp437.h"
+#include "base/text.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
+#include "ui/file_patterns.h"
 #include "ui/menu_engine.h"
 
 namespace pk {
@@ -87,6 +87,20 @@ bool keepOnScreen(FileList& list, int k) {
 std::string statusText(const FileDialogState& state) {
   if (state.writeMode != 0) return std::string(69, ' ') + "Esc: Exit";
   return "F2: Extension    F3: View" + std::string(44, ' ') + "Esc: Exit";
+}
+
+// The status line's free middle, between the key hints and "Esc: Exit".
+constexpr int kRealNameColumn = 31;
+constexpr int kRealNameWidth = 36;
+
+// The real name of the highlighted entry where its cell does not show it as it is (a
+// shortened name, other letter case, blanks); blank otherwise.
+void writeHighlightedName(Machine& machine, const FileList& list, int sel) {
+  const bool listed = sel >= 1 && sel <= static_cast<int>(list.entries.size());
+  const FileEntry* entry = listed ? &list.entries[sel - 1] : nullptr;
+  const std::string name =
+      entry != nullptr && !showsRealName(*entry) ? realNameWithin(entry->name, kRealNameWidth) : "";
+  machine.text().writeText(kRealNameColumn, 25, fitText(name, kRealNameWidth), kHeaderAttr);
 }
 
 void returnToStartDrive(Machine& machine, const FileDialogState& state) {
@@ -239,6 +253,7 @@ int16_t chooseEntry(Machine& machine, const FileDialogState& state, FileList& li
       paintEntry(machine, list, sel, kHighlightAttr);
       shownSel = sel;
     }
+    writeHighlightedName(machine, list, sel);
     int16_t extended = 0;
     const std::string key = getKey(machine, extended);
     if (extended == 0) {

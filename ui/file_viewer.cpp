@@ -4,13 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "base/text.h"
-#include "ui/file_patterns.h"
-#include "ui/file_selector.h"
 #include "base/cp437.h"
+#include "base/text.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
+#include "ui/file_patterns.h"
+#include "ui/file_selector.h"
 #include "ui/menu_engine.h"
+#include "ui/viewer_text.h"
 
 namespace pk {
 namespace {
@@ -28,6 +29,7 @@ enum class ViewerStep { Continue, Quit, Restart };
 struct FileView {
   Machine& machine;
   int64_t size = 0;
+  ViewerEncoding encoding = ViewerEncoding::Bytes;
   int row = 2;
   int64_t shown = 0;
 };
@@ -38,18 +40,22 @@ std::string percentText(const FileView& view) {
   return " " + std::to_string(static_cast<int64_t>(percent)) + " %";
 }
 
+// The real name takes 12 cells, or more as far as the header then still ends before the
+// percentage.
 std::string headerText(const std::string& name, int64_t size) {
-  const std::string shortName = stripBlanks(twelveCharacterForm(name, kFileEntry));
-  const std::string header = " " + fitText(shortName, 12) + cp437("    Länge: ") + " " +
-                             std::to_string(size) + " Bytes    Quit: Esc    " + '\x19' +
-                             "  PgDn  PgUp";
-  return fitText(header, kLineWidth);
+  const std::string rest = cp437("    Länge: ") + " " + std::to_string(size) +
+                           " Bytes    Quit: Esc    " + '\x19' + "  PgDn  PgUp";
+  const int room = std::max(12, kPercentColumn - 2 - static_cast<int>(rest.size()));
+  std::string shown = realNameWithin(name, room);
+  if (shown.size() < 12) shown = fitText(shown, 12);
+  return fitText(" " + shown + rest, kLineWidth);
 }
 
 // A segment when the page is full waits for the key that decides how to go on.
-ViewerStep showViewerSegment(FileView& view, std::string_view segment) {
+ViewerStep showViewerSegment(FileView& view, const ViewerSegment& piece) {
   TextScreen& screen = view.machine.text();
-  view.shown += static_cast<int64_t>(segment.size()) + 2;
+  const std::string& segment = piece.cells;
+  view.shown += piece.bytes + 2;
   if (view.row < kPageFull) {
     screen.writeText(1, view.row, segment, kPageAttr);
     ++view.row;
@@ -80,12 +86,11 @@ ViewerStep showViewerSegment(FileView& view, std::string_view segment) {
 }
 
 ViewerStep showViewerLine(FileView& view, std::string_view line) {
-  while (line.size() > kLineWidth) {
-    const ViewerStep step = showViewerSegment(view, line.substr(0, kLineWidth));
+  for (const ViewerSegment& segment : viewerSegments(line, view.encoding, kLineWidth)) {
+    const ViewerStep step = showViewerSegment(view, segment);
     if (step != ViewerStep::Continue) return step;
-    line.remove_prefix(kLineWidth);
   }
-  return showViewerSegment(view, line);
+  return ViewerStep::Continue;
 }
 
 // After the last line: Escape leaves, PgUp starts again; other keys are ignored.
@@ -126,7 +131,7 @@ void viewFile(Machine& machine, const std::string& name) {
       reportCannotOpen(machine);
       return;
     }
-    FileView view{machine, std::max<int64_t>(files.fileSize(path), 0)};
+    FileView view{machine, std::max<int64_t>(files.fileSize(path), 0), viewerEncodingOf(path)};
     screen.clearWindow(1, 1, 80, 25, kPageAttr, 0, 0);
     screen.writeText(1, 1, headerText(lastComponent(name), view.size), kHeaderAttr);
     step = ViewerStep::Continue;

@@ -47,6 +47,10 @@ void HeadlessBackend::expand(const ScriptAction& action) {
   switch (action.kind) {
     case ScriptAction::Kind::Keys:
       for (const std::string& key : action.keys) {
+        if (key == std::string{'\0', kPrintScreenScan}) {
+          add(K::PrintScreen);
+          continue;
+        }
         add(K::Idle);
         add(K::Key, key);
       }
@@ -146,6 +150,10 @@ std::string HeadlessBackend::pollKey() {
         continue;
       case K::Png:
         takePng(step);
+        steps_.pop_front();
+        continue;
+      case K::PrintScreen:
+        pressPrintScreen();
         steps_.pop_front();
         continue;
       case K::ExpectExit:
@@ -256,6 +264,7 @@ void HeadlessBackend::takeScreen(const Step& step) {
   snapshot.mode = display_->mode;
   snapshot.text = *display_->text;
   snapshot.graphics = *display_->graphics;
+  snapshot.title = title_.at(static_cast<double>(ticks_) / kTicksPerSecond);
   if (pathOf(step.text).empty()) return;  // kept in memory only
   std::ofstream out(pathOf(step.text), std::ios::binary | std::ios::trunc);
   out << screenText();
@@ -271,6 +280,18 @@ void HeadlessBackend::takePng(const Step& step) {
   if (!writePng(pathOf(step.text), renderDisplay(*display_, cursor), &error)) {
     fail(step.line, "cannot write " + pathOf(step.text) + ": " + error);
   }
+}
+
+void HeadlessBackend::pressPrintScreen() {
+  if (display_ == nullptr) return;
+  const double now = static_cast<double>(ticks_) / kTicksPerSecond;
+  const std::string name = saveScreenPicture(*display_, pictureDirectory_);
+  if (name.empty()) {
+    bells_.push_back(now);
+    return;
+  }
+  tones_.push_back(RecordedTone{kPictureToneHertz, kPictureToneSeconds, now});
+  title_.notePicture(name, now);
 }
 
 void HeadlessBackend::finishAfterProgramEnd() {
@@ -301,6 +322,9 @@ void HeadlessBackend::finishAfterProgramEnd() {
           break;
         case K::Png:
           takePng(step);
+          break;
+        case K::PrintScreen:
+          pressPrintScreen();  // the last screen is still there
           break;
         case K::Clock:
           setTimeOfDay(step.tick);

@@ -13,6 +13,7 @@
 
 #include "platform/backend.h"
 #include "platform/graphics_screen.h"
+#include "platform/screen_picture.h"
 #include "platform/text_screen.h"
 
 namespace pk {
@@ -22,7 +23,12 @@ struct ScreenSnapshot {
   DisplayMode mode = DisplayMode::Text;
   TextScreen text;
   GraphicsScreen graphics;
+  std::string title;  // the window title a window would show
 };
+
+// The PrintScreen key in a script's key list ("key printscreen"): the back end takes it as
+// a window does, the program never sees it.
+inline constexpr char kPrintScreenScan = 0x37;
 
 // One line of a key script.
 struct ScriptAction {
@@ -65,6 +71,9 @@ class HeadlessBackend : public Backend {
   // Relative dump file names are written below outputDirectory.
   explicit HeadlessBackend(std::string outputDirectory = ".");
 
+  // Where PrintScreen saves its pictures (the start directory); empty: the working one.
+  void setPictureDirectory(std::string directory) { pictureDirectory_ = std::move(directory); }
+
   void load(std::vector<ScriptAction> actions);
 
   void attach(const Display& display) override { display_ = &display; }
@@ -106,6 +115,7 @@ class HeadlessBackend : public Backend {
       Expect,
       Screen,
       Png,
+      PrintScreen,
       ExpectExit,
       Clock
     };
@@ -121,6 +131,7 @@ class HeadlessBackend : public Backend {
   bool visible(const std::string& cp437Text) const;
   void takeScreen(const Step& step);
   void takePng(const Step& step);
+  void pressPrintScreen();
   void setTimeOfDay(int64_t ticksSinceMidnight);
   std::string pathOf(const std::string& name) const;
   void recordFailure(int line, const std::string& what);
@@ -128,6 +139,8 @@ class HeadlessBackend : public Backend {
   [[noreturn]] void endProgram();
 
   std::string outputDirectory_;
+  std::string pictureDirectory_;
+  WindowTitle title_;
   const Display* display_ = nullptr;
   bool askedSincePoll_ = false;  // time or Alt asked for since the last poll
   std::vector<ScriptAction> actions_;

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
 #include "platform/program_exit.h"
 #include "platform/screen_render.h"
@@ -25,7 +23,6 @@ constexpr int kWaitingReadMs = 10;
 constexpr int kDecorationHeight = 40;
 constexpr double kBellHertz = 800;
 constexpr double kBellSeconds = 0.15;
-constexpr int kMaxPictures = 999;
 
 // The largest whole multiple of the screen that fits the desktop of the first display.
 int largestScaleThatFits() {
@@ -105,7 +102,15 @@ void SdlBackend::refuse(const std::string& what) {
 }
 
 void SdlBackend::setTitle(const std::string& title) {
-  if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
+  title_.set(title);
+  showTitle();
+}
+
+void SdlBackend::showTitle() {
+  const std::string title = title_.at(clock());
+  if (window_ == nullptr || title == shownTitle_) return;
+  SDL_SetWindowTitle(window_, title.c_str());
+  shownTitle_ = title;
 }
 
 void SdlBackend::attach(const Display& display) {
@@ -134,6 +139,7 @@ std::string SdlBackend::nextKey(int waitMs) {
   askedSincePoll_ = false;
   pumpEvents();
   if (quitRequested_) throw ProgramExit{};
+  showTitle();
   presentIfDue();
   if (std::string key = keyboard_.keyForPoll(); !key.empty()) return key;
   if (waiting) SDL_WaitEventTimeout(nullptr, waitMs);
@@ -266,22 +272,17 @@ void SdlBackend::remember(bool cursorOn) {
   shown_.pixels = graphics.pixels();
 }
 
-// PrintScreen: the screen as a picture, bild001.png, bild002.png, ... in the program's
-// current directory, the first number not taken yet. The program never sees the key; a
-// picture that cannot be written is answered with the bell.
 void SdlBackend::savePicture() {
   if (display_ == nullptr) return;
-  const std::string directory = pictureDirectory_ ? pictureDirectory_() : ".";
-  for (int number = 1; number <= kMaxPictures; ++number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "bild%03d.png", number);
-    const std::filesystem::path path = std::filesystem::path(directory) / name;
-    std::error_code error;
-    if (std::filesystem::exists(path, error) || error) continue;
-    if (!writePng(path.string(), renderDisplay(*display_, true))) bell();
+  const std::string name =
+      saveScreenPicture(*display_, pictureDirectory_ ? pictureDirectory_() : ".");
+  if (name.empty()) {
+    bell();
     return;
   }
-  bell();
+  if (sound_) sound_->play(kPictureToneHertz, kPictureToneSeconds);
+  title_.notePicture(name, clock());
+  showTitle();
 }
 
 }  // namespace pk

@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/graphics_screen.h"
+#include "platform/screen_picture.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_sound.h"
 #include "platform/text_screen.h"
@@ -37,8 +38,8 @@ class SdlBackend : public Backend {
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
-  // Where PrintScreen puts its pictures: asked at each press (the program's current
-  // directory changes while it runs). Without it, the process's working directory.
+  // Where PrintScreen puts its pictures, asked at each press (the program's start
+  // directory). Without it, the process's working directory.
   void setPictureDirectory(std::function<std::string()> directory) {
     pictureDirectory_ = std::move(directory);
   }
@@ -54,8 +55,9 @@ class SdlBackend : public Backend {
 
   bool soundAvailable() const { return sound_ && sound_->available(); }
   SDL_Window* window() const { return window_; }
-  // The window's title bar text (UTF-8).
+  // The window's title bar text (UTF-8); a saved picture's note takes its place for a while.
   void setTitle(const std::string& title);
+  std::string title() const { return shownTitle_; }
   SDL_Renderer* renderer() const { return renderer_; }
   // Presents the active screen now if anything on it changed (also used by tests).
   void present();
@@ -86,6 +88,7 @@ class SdlBackend : public Backend {
   bool changedSinceShown(bool cursorOn) const;
   void remember(bool cursorOn);
   void savePicture();
+  void showTitle();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -94,6 +97,8 @@ class SdlBackend : public Backend {
   SdlKeyboard keyboard_;
   const Display* display_ = nullptr;
   std::function<std::string()> pictureDirectory_;
+  WindowTitle title_;
+  std::string shownTitle_ = "polariskop";
   Shown shown_;
   bool exposed_ = true;  // the window needs its picture again whatever changed
   bool quitRequested_ = false;

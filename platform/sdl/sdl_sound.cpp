@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/sdl/alsa_messages.h"
+
 namespace pk {
 namespace {
 
@@ -12,6 +14,7 @@ constexpr double kMaxQueuedSeconds = 2.0;
 }  // namespace
 
 SdlSound::SdlSound() {
+  const QuietAlsaMessages quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec wanted{};
   wanted.freq = kPreferredRate;

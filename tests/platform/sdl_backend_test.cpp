@@ -12,6 +12,7 @@
 
 #include "platform/program_exit.h"
 #include "platform/screen_render.h"
+#include "tests/support/scratch_directory.h"
 
 namespace pk {
 namespace {
@@ -133,10 +134,8 @@ TEST_F(SdlBackendTest, ClosingTheWindowEndsTheProgram) {
 }
 
 TEST_F(SdlBackendTest, PrintScreenSavesNumberedPicturesUnseenByTheProgram) {
-  const std::filesystem::path directory =
-      std::filesystem::path(testing::TempDir()) / "sdl_print_screen";
-  std::filesystem::remove_all(directory);
-  std::filesystem::create_directories(directory);
+  const test::ScratchDirectory scratch{"sdl-print-screen"};
+  const std::filesystem::path directory = scratch.path();
   backend->setPictureDirectory([&] { return directory.string(); });
   text.writeText(1, 1, "\xDB", 0x0E);
   for (int i = 0; i < 2; ++i) {
@@ -147,6 +146,7 @@ TEST_F(SdlBackendTest, PrintScreenSavesNumberedPicturesUnseenByTheProgram) {
   EXPECT_TRUE(std::filesystem::exists(directory / "bild001.png"));
   EXPECT_TRUE(std::filesystem::exists(directory / "bild002.png"));
   EXPECT_FALSE(std::filesystem::exists(directory / "bild003.png"));
+  EXPECT_EQ(backend->title(), "polariskop: bild002.png gespeichert");
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   ASSERT_NE(png_image_begin_read_from_file(&png, (directory / "bild001.png").c_str()), 0);
@@ -154,7 +154,6 @@ TEST_F(SdlBackendTest, PrintScreenSavesNumberedPicturesUnseenByTheProgram) {
   std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
   ASSERT_NE(png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr), 0);
   EXPECT_EQ(rgb, renderDisplay(display, true).rgb);
-  std::filesystem::remove_all(directory);
 }
 
 TEST_F(SdlBackendTest, WindowShowsTheActiveScreenAtItsScale) {

@@ -203,8 +203,8 @@ TEST_F(FileSelector, LongAndMixedCaseNamesAreReturnedAsTheyAre) {
   for (const auto& c : cases) {
     auto session = select(std::string("screen grid\n") + c.keys, "*.opt");
     EXPECT_EQ(result, c.chosen);
-    EXPECT_EQ(textAt(shot(*session, "grid"), 41, 4, 12), "linse n~ opt");
-    EXPECT_EQ(textAt(shot(*session, "grid"), 54, 4, 12), "sehr_la~ opt");
+    EXPECT_EQ(textAt(shot(*session, "grid"), 41, 4, 12), "linsen~1 opt");
+    EXPECT_EQ(textAt(shot(*session, "grid"), 54, 4, 12), "sehr_l~1 opt");
   }
 }
 

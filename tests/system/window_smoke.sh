@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The real window under a virtual X server: Alt+D opens Datei, the drop-down on the screen
+# is the one the headless machine draws; PrintScreen in a directory the file selector
+# walked to saves the picture in the start directory and says so in the title; two Alt
+# taps end the program with status 0, and nothing was said on standard error.
+set -euo pipefail
+skip() { echo "SKIPPED: $*"; exit 77; }
+
+if [ "${1:-}" != --inside ]; then
+  window=$1
+  cli=$2
+  for tool in xvfb-run Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+  done
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  # One screen of 800 x 600: the window opens at scale 1, 640 x 480.
+  xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" true 2>"$work/xvfb.err" ||
+    skip "xvfb cannot run here: $(head -1 "$work/xvfb.err")"
+  WORK=$work xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" "$0" --inside "$window" "$cli"
+  exit $?
+fi
+
+window=$2
+cli=$3
+fail() { echo "FAILED: $*"; exit 1; }
+start="$WORK/start"
+mkdir -p "$start/sub"
+cd "$start"
+
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+wait_for() {  # wait_for SECONDS COMMAND...
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do [ $SECONDS -lt $deadline ] || return 1; sleep 0.1; done
+}
+title() { xdotool getwindowname "$id"; }
+title_is() { [ "$(title)" = "$1" ]; }
+
+# No sound card here: the start must be quiet all the same.
+env -u SDL_AUDIODRIVER "$window" 2>"$WORK/stderr" &
+pid=$!
+wait_for 10 xdotool search --name '^polariskop$' >/dev/null || fail "no window appeared"
+id=$(xdotool search --name '^polariskop$' | head -1)
+sleep 0.5
+
+xdotool key alt+d
+sleep 0.7
+import -window "$id" "$WORK/window.png"
+[ "$(identify -format '%wx%h' "$WORK/window.png")" = 640x480 ] || fail "the window is not 640 x 480"
+# The same screen drawn by the headless machine.
+printf 'alt+d\nexpect Ende\npng headless.png\n' >"$WORK/datei.keys"
+"$cli" replay "$WORK/datei.keys" --dir "$WORK"
+# The drop-down with its frame and shadow: columns 1 to 26, rows 3 to 14 of the text
+# screen (8 x 16 cells, the text screen 40 pixels below the frame's top).
+region="208x192+0+72"
+convert "$WORK/window.png" -crop "$region" +repage "$WORK/window-menu.png"
+convert "$WORK/headless.png" -crop "$region" +repage "$WORK/headless-menu.png"
+differing=$(compare -metric AE "$WORK/window-menu.png" "$WORK/headless-menu.png" null: 2>&1 || true)
+[ "$differing" = 0 ] || fail "$differing pixels of the open Datei menu differ from the headless picture"
+# A few pixels said plainly: the box's light grey beside "Optikdaten laden" (row 6), its
+# black frame line in column 1, the highlighted first entry "Neu" (row 4) in black, and
+# the desktop's two-coloured pattern beside the box.
+[ "$(pixel "$WORK/window.png" 160 128)" = "srgb(170,170,170)" ] || fail "no light grey box at 160,128"
+[ "$(pixel "$WORK/window.png" 4 128)" = "srgb(0,0,0)" ] || fail "no frame line at 4,128"
+[ "$(pixel "$WORK/window.png" 100 96)" = "srgb(0,0,0)" ] || fail "the first entry is not highlighted"
+[ "$(convert "$WORK/window.png" -crop 8x16+400+296 -format %k info:)" = 2 ] ||
+  fail "no desktop pattern at 400,296"
+
+# Optikdaten laden: the selector starts in the start directory; down to sub, into it.
+xdotool key l
+sleep 0.7
+xdotool key Down Return
+sleep 0.7
+xdotool key Print
+wait_for 2 test -f "$start/bild001.png" || fail "PrintScreen saved no bild001.png in the start directory"
+[ ! -e "$start/sub/bild001.png" ] || fail "PrintScreen saved into the selector's directory"
+wait_for 1 title_is "polariskop: bild001.png gespeichert" || fail "the title says '$(title)'"
+wait_for 4 title_is polariskop || fail "the title keeps saying '$(title)'"
+
+# Out of the selector, then two Alt taps in the main menu.
+xdotool key Escape
+sleep 0.7
+xdotool key Alt_L
+sleep 0.3
+xdotool key Alt_L
+wait_for 5 bash -c "! kill -0 $pid 2>/dev/null" || { kill "$pid"; fail "the program did not end"; }
+status=0
+wait "$pid" || status=$?
+[ "$status" = 0 ] || fail "the program ended with status $status"
+[ ! -s "$WORK/stderr" ] || { cat "$WORK/stderr"; fail "the program wrote to standard error"; }
+echo "window: Datei drawn, picture saved and confirmed, ended with status 0"

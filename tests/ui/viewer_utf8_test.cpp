@@ -1,0 +1,119 @@
+// The file viewer on UTF-8 text: characters shown as their code page 437 cells, any file
+// that is not valid UTF-8 throughout shown byte for byte as before.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/selector_fixture.h"
+#include "ui/file_selector.h"
+#include "ui/viewer_text.h"
+
+namespace pk {
+namespace {
+
+using testing::rowOf;
+using testing::textAt;
+
+class ViewerUtf8 : public testing::SelectorTest {
+ protected:
+  // The only file of the listing highlighted, F3, the script's keys.
+  std::unique_ptr<ScriptSession> view(const std::string& content, const std::string& keys) {
+    tree.file("home/work/text.txt", content);
+    return select("key down\nkey f3\n" + keys + "key esc\nkey esc\n", "*.txt");
+  }
+};
+
+std::string padded(const std::string& utf8, int cells) {
+  return utf8 + std::string(static_cast<size_t>(80 - cells), ' ');
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+TEST_F(ViewerUtf8, CharactersOfAUtf8FileShowAsTheirCells) {
+  const struct {
+    std::string content;
+    std::string row2;  // UTF-8 of the cells
+    int cells;
+  } cases[] = {
+      {"Prüfmessung äöüß µm ±0,5 °C\n", "Prüfmessung äöüß µm ±0,5 °C", 27},
+      // Characters the code page lacks get a mark; the byte order mark shows nothing.
+      {"\xEF\xBB\xBF"
+       "Preis 5 € – netto\n",
+       "Preis 5 ■ ■ netto", 17},
+      // Plain ASCII with a tab: the same cells either way.
+      {"a\tb\n", "a○b", 3},
+  };
+  for (const auto& c : cases) {
+    auto session = view(c.content, "screen page\n");
+    EXPECT_EQ(rowOf(shot(*session, "page"), 2), padded(c.row2, c.cells)) << c.row2;
+    // The header gives the file's length in bytes.
+    EXPECT_NE(
+        rowOf(shot(*session, "page"), 1).find(" " + std::to_string(c.content.size()) + " Bytes"),
+        std::string::npos);
+  }
+}
+
+TEST_F(ViewerUtf8, AnyOtherFileShowsByteForByte) {
+  const struct {
+    std::string content;
+    std::string row2;
+  } cases[] = {
+      {"Pr\xFC"
+       "fmessung\n",
+       "Prⁿfmessung"},  // Latin-1 ü is the page's ⁿ
+      // Valid UTF-8 up to one stray byte in its last line: the whole file counts as bytes.
+      {"Prüfmessung\nzweite Zeile\nEnde \xFF\n", "Pr├╝fmessung"},
+  };
+  for (const auto& c : cases) {
+    auto session = view(c.content, "screen page\n");
+    EXPECT_EQ(textAt(shot(*session, "page"), 1, 2, 12).substr(0, c.row2.size()), c.row2);
+  }
+}
+
+// 30 lines of 100 "ä" (201 bytes each with the line end): every line is a row of 80 cells
+// and a row of 20, and the percentage counts the bytes the rows stand for.
+TEST_F(ViewerUtf8, LongLinesSplitAtEightyCharactersAndTheShareCountsBytes) {
+  const std::string line = repeated("ä", 100);
+  auto session = view(repeated(line + "\n", 30), "screen page\n");
+  const TextScreen& page = shot(*session, "page");
+  EXPECT_EQ(rowOf(page, 2), repeated("ä", 80));
+  EXPECT_EQ(rowOf(page, 3), padded(repeated("ä", 20), 20));
+  EXPECT_EQ(rowOf(page, 25), padded(repeated("ä", 20), 20));
+  // Twelve lines of 160 + 2 and 40 + 2 bytes, and the waiting row's 160 + 2, of 6030 bytes.
+  EXPECT_EQ(textAt(page, 72, 1, 5), " 43 %");
+}
+
+TEST(Utf8Check, AcceptsOnlyWellFormedText) {
+  const struct {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"plain ASCII\r\n\t", true},
+      {"\xC3\xBC \xE2\x82\xAC \xF0\x9F\x98\x80", true},  // ü € and a 4-byte character
+      {"\xF4\x8F\xBF\xBF", true},                        // U+10FFFF, the last one
+      {"\xC3", false},                                   // cut off at the end
+      {"\xC0\xAF", false},                               // overlong "/"
+      {"\xE0\x80\xAF", false},                           // overlong in three bytes
+      {"\xED\xA0\x80", false},                           // a surrogate
+      {"\xF4\x90\x80\x80", false},                       // above U+10FFFF
+      {"\x80", false},                                   // a lone continuation byte
+      {"\xFC\x81", false},                               // Latin-1 "ü" and more
+  };
+  for (const auto& c : cases) {
+    Utf8Check whole;
+    whole.feed(c.bytes);
+    EXPECT_EQ(whole.valid(), c.valid) << ::testing::PrintToString(c.bytes);
+    // Fed in single bytes, as a file arrives in pieces.
+    Utf8Check pieces;
+    for (const char b : c.bytes) pieces.feed(std::string(1, b));
+    EXPECT_EQ(pieces.valid(), c.valid) << ::testing::PrintToString(c.bytes);
+  }
+}
+
+}  // namespace
+}  // namespace pk
