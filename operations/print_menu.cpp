@@ -84,10 +84,11 @@ void reportPrinterNotReady(Machine& machine) {
 
 }  // namespace
 
-bool printRunReport(Machine& machine, RunState& fields, PrintSize size) {
+bool printRunReport(Machine& machine, RunState& run, PrintSize size) {
   // The stored run's parameters stay in the printout's own copy.
-  const RunParameters run = readRunParameters(machine.dataFields(), fields.parametFile, kFirstParameterSite);
-  if (!run.fitsStoredRun(machine.fileSystem().fileSize(dataFieldPath(fields, kParametField)))) {
+  const RunParameters stored =
+      readRunParameters(machine.dataFields(), run.parametFile, kFirstParameterSite);
+  if (!stored.fitsStoredRun(machine.fileSystem().fileSize(dataFieldPath(run, kParametField)))) {
     reportDamagedDataDirectory(machine);
     return true;
   }
@@ -95,14 +96,14 @@ bool printRunReport(Machine& machine, RunState& fields, PrintSize size) {
   TextPrintout out(machine.printer());
   printHeading(out);
   if (!out.ok()) return false;
-  int32_t n = run.rasterSize;
-  drawHardcopyImage(machine, fields.rasterFile, n);
+  int32_t n = stored.rasterSize;
+  drawHardcopyImage(machine, run.rasterFile, n);
   if (n == 0) return true;
   const ScreenArea area = printedArea(size, n);
   int16_t error = 0;
   // A printer that stops during the picture still gets the parameter lines offered.
   printScreenArea(machine, variantOf(size), area.x1, area.y1, area.x2, area.y2, kNoMargin, error);
-  printParameterBlock(out, run.summary());
+  printParameterBlock(out, stored.summary());
   return out.ok();
 }
 
