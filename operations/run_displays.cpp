@@ -14,6 +14,13 @@ constexpr int kColour = 15;
 // ray's weight alone stays below it.
 constexpr float kPointThreshold = 2e-28f;
 
+// Site numbers of the reads of the displays.
+constexpr int16_t kSitePointCell = 103;
+constexpr int16_t kSiteFirstRingX = 41, kSiteFirstRingY = 42;
+constexpr int16_t kSiteRingX = 43, kSiteRingY = 44;
+constexpr int16_t kSiteCentreX = 107, kSiteCentreY = 108;
+constexpr int16_t kSiteRadialX = 109, kSiteRadialY = 110;
+
 void setDisplayViewport(GraphicsScreen& screen) {
   screen.setViewport(326, 166, 594, 434, kColour);
 }
@@ -26,23 +33,26 @@ void showPointsOutput(Machine& machine, int16_t rasterFile, int32_t n) {
   screen.setWorld(1, 1, n, n);
   for (int32_t i = 1; i <= n; ++i) {
     for (int32_t j = 1; j <= n; ++j) {
-      const float c = machine.dataFields().readSingle2D(rasterFile, n, i, j, 103);
+      const float c = machine.dataFields().readSingle2D(rasterFile, n, i, j, kSitePointCell);
       if (c > kPointThreshold) screen.plot(i, j, kColour);
     }
   }
 }
 
-void showRingsOutput(Machine& machine, const BundleGrid& grid, const RunState& run, double halfEdge) {
+void showRingsOutput(Machine& machine, const BundleGrid& grid, const RunState& run,
+                     double halfEdge) {
   GraphicsScreen& screen = machine.graphics();
   const double a = static_cast<float>(halfEdge);
   setDisplayViewport(screen);
   screen.setWorld(-a, -a, a, a);
-  LandingPoint start = readLandingPoint(machine.dataFields(), run, 1, 41, 42);
+  LandingPoint start =
+      readLandingPoint(machine.dataFields(), run, 1, kSiteFirstRingX, kSiteFirstRingY);
   screen.plot(start.x, start.y, kColour);
   int k = 1;
   int32_t nextRingStart = grid.pointsPerRing[1] + 1;  // E(1) + 1
   for (int32_t r = 2; r <= grid.totalRays - 1; ++r) {
-    const LandingPoint point = readLandingPoint(machine.dataFields(), run, r, 43, 44);
+    const LandingPoint point =
+        readLandingPoint(machine.dataFields(), run, r, kSiteRingX, kSiteRingY);
     if (r == nextRingStart) {
       screen.lineTo(start.x, start.y, kColour);
       start = point;
@@ -55,24 +65,26 @@ void showRingsOutput(Machine& machine, const BundleGrid& grid, const RunState& r
   screen.lineTo(start.x, start.y, kColour);
 }
 
-void showRadialsOutput(Machine& machine, const BundleGrid& grid, const RunState& run, double halfEdge) {
+void showRadialsOutput(Machine& machine, const BundleGrid& grid, const RunState& run,
+                       double halfEdge) {
   GraphicsScreen& screen = machine.graphics();
   const double a = halfEdge;
   setDisplayViewport(screen);
   screen.setWorld(-a, -a, a, a);
   for (int32_t s = 1; s <= 8; ++s) {
-    const LandingPoint centre = readLandingPoint(machine.dataFields(), run, grid.totalRays, 107, 108);
+    const LandingPoint centre =
+        readLandingPoint(machine.dataFields(), run, grid.totalRays, kSiteCentreX, kSiteCentreY);
     screen.plot(centre.x, centre.y, kColour);
     int32_t before = 0;
     for (int k = 1; k <= grid.ringCount; ++k) {
       const int32_t r = s * (grid.pointsPerRing[k] / 8) + before;
-      const LandingPoint point = readLandingPoint(machine.dataFields(), run, r, 109, 110);
+      const LandingPoint point =
+          readLandingPoint(machine.dataFields(), run, r, kSiteRadialX, kSiteRadialY);
       screen.lineTo(point.x, point.y, kColour);
       before += grid.pointsPerRing[k];
     }
   }
 }
-
 
 void showRunResult(Machine& machine, const RunResultView& result) {
   machine.clearScreen();
