@@ -38,7 +38,8 @@ class CommandLine {
   Parsed parse(const Arguments& args);
 
   // After parse: whether the flag or option was given, and the values of the options that
-  // take one and were given, by option name ("--out").
+  // take one value and were given, by option name ("--out"). An option given more than
+  // once is bound to a vector of its own.
   bool given(const std::string& name) const;
   std::map<std::string, std::string> values() const;
 
