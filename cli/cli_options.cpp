@@ -104,8 +104,10 @@ bool CommandLine::given(const std::string& name) const {
 std::map<std::string, std::string> CommandLine::values() const {
   std::map<std::string, std::string> values;
   for (const CLI::Option* option : app_.get_options()) {
-    if (option->nonpositional() && option->get_expected_max() == 1 && option->count() > 0) {
-      values[option->get_name()] = option->results().back();
+    const bool repeatable = option->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll;
+    if (option->nonpositional() && option->get_expected_max() == 1 && !repeatable &&
+        option->count() > 0) {
+      values[option->get_name()] = option->results().front();
     }
   }
   return values;

@@ -38,8 +38,8 @@ class CommandLine {
   Parsed parse(const Arguments& args);
 
   // After parse: whether the flag or option was given, and the values of the options that
-  // take one value and were given, by option name ("--out"). An option given more than
-  // once is bound to a vector of its own.
+  // take one value and were given, by option name ("--out"). An option that may be given
+  // again and again (multi_option_policy TakeAll) is read from its results() instead.
   bool given(const std::string& name) const;
   std::map<std::string, std::string> values() const;
 
