@@ -4,7 +4,7 @@
 # make deb  - build, then the Debian package in build/package/
 
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev unifont xvfb xauth xdotool \
+            libbenchmark-dev libcli11-dev unifont xvfb xauth xdotool \
             scdoc man-db dpkg-dev file desktop-file-utils imagemagick python3-numpy
 PREFIX ?= /usr/local
 JOBS := $(shell nproc 2>/dev/null || echo 2)

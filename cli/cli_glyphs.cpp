@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_options.h"
 #include "platform/backend.h"
 #include "platform/graphics_screen.h"
 #include "platform/screen_render.h"
@@ -10,35 +11,34 @@
 namespace pk {
 namespace {
 
-constexpr const char* kUsage = "usage: polariskop-cli glyphs --png FILE [--graphics]\n";
-
 struct GlyphsRequest {
   std::string pngFile;
   bool graphics = false;
 };
 
-bool parseGlyphsArguments(const Arguments& args, GlyphsRequest& request) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--png" && i + 1 < args.size() && request.pngFile.empty()) {
-      request.pngFile = args[++i];
-    } else if (args[i] == "--graphics" && !request.graphics) {
-      request.graphics = true;
-    } else {
-      std::cerr << "polariskop-cli glyphs: unexpected argument '" << args[i] << "'\n";
-      return false;
-    }
-  }
-  if (request.pngFile.empty()) std::cerr << "polariskop-cli glyphs: --png FILE is missing\n";
-  return !request.pngFile.empty();
+void declareOptions(CommandLine& line, GlyphsRequest& request) {
+  CLI::App& options = line.options();
+  options.add_option("--png", request.pngFile, "the picture to write")
+      ->type_name("FILE")
+      ->required();
+  options.add_flag("--graphics", request.graphics,
+                   "the pattern on the graphics screen instead of the text screen");
 }
 
 }  // namespace
 
+const Command kGlyphsCommand = {"glyphs", "--png FILE [--graphics]",
+                                "the test pattern of all 256 characters in all 16 colours",
+                                cliGlyphs};
+
 int cliGlyphs(const Arguments& args) {
+  CommandLine line(kGlyphsCommand);
   GlyphsRequest request;
-  if (!parseGlyphsArguments(args, request)) {
-    std::cerr << kUsage;
-    return 2;
+  declareOptions(line, request);
+  try {
+    if (line.parse(args) == Parsed::HelpAsked) return line.showHelp();
+  } catch (const BadArgument& bad) {
+    return line.refuse(bad);
   }
   TextScreen text;
   GraphicsScreen graphics;
@@ -54,9 +54,9 @@ int cliGlyphs(const Arguments& args) {
   std::string error;
   if (!writePng(request.pngFile, renderDisplay(display, false), &error)) {
     std::cerr << "polariskop-cli glyphs: " << error << "\n";
-    return 1;
+    return kExitFailed;
   }
-  return 0;
+  return kExitDone;
 }
 
 }  // namespace pk

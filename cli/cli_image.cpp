@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_options.h"
 #include "core/data_field.h"
 #include "core/phase_raster.h"
 #include "core/run_directory.h"
@@ -16,9 +17,6 @@
 namespace pk {
 namespace {
 
-constexpr int kBadArguments = 2;
-constexpr int kCannotWrite = 1;
-constexpr int kFieldFailed = 1;
 constexpr int kLargestScale = 16;
 
 enum class Picture { Intensity, PhaseTotal, PhaseModulo };
@@ -30,58 +28,41 @@ struct ImageRequest {
   int scale = 1;
 };
 
-int usage(const std::string& why) {
-  std::cerr << "polariskop-cli image: " << why << "\n"
-            << "usage: polariskop-cli image (intensity | phase-total | phase-mod2pi) DIR "
-               "--png FILE [--scale K]\n";
-  return kBadArguments;
+// The words of the command line, as given.
+struct ImageWords {
+  std::string picture;
+  std::string directory;
+  std::string pngFile;
+  std::string scale = "1";
+};
+
+void declareOptions(CommandLine& line, ImageWords& words) {
+  CLI::App& options = line.options();
+  options.add_option("PICTURE", words.picture, "intensity, phase-total or phase-mod2pi")
+      ->required();
+  options.add_option("DIR", words.directory, "the run's data directory")->required();
+  options.add_option("--png", words.pngFile, "the picture to write")->type_name("FILE")->required();
+  options
+      .add_option("--scale", words.scale,
+                  "enlarge every pixel to K x K, K from 1 to " + std::to_string(kLargestScale) +
+                      " (default 1)")
+      ->type_name("K");
 }
 
-bool parsePicture(const std::string& word, Picture& picture) {
-  if (word == "intensity") {
-    picture = Picture::Intensity;
-  } else if (word == "phase-total") {
-    picture = Picture::PhaseTotal;
-  } else if (word == "phase-mod2pi") {
-    picture = Picture::PhaseModulo;
-  } else {
-    return false;
-  }
-  return true;
+Picture pictureOf(const std::string& word) {
+  if (word == "intensity") return Picture::Intensity;
+  if (word == "phase-total") return Picture::PhaseTotal;
+  if (word == "phase-mod2pi") return Picture::PhaseModulo;
+  throw BadArgument("unknown picture '" + word + "' (intensity, phase-total or phase-mod2pi)");
 }
 
-bool parseScale(const std::string& text, int& scale) {
-  size_t used = 0;
-  try {
-    scale = std::stoi(text, &used);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return used == text.size() && scale >= 1 && scale <= kLargestScale;
-}
-
-// Empty when the arguments are fine, else what is wrong with them.
-std::string parseRequest(const Arguments& args, ImageRequest& request) {
-  if (args.size() < 2) return "a picture and a data directory are needed";
-  if (!parsePicture(args[0], request.picture)) return "unknown picture '" + args[0] + "'";
-  request.directory = args[1];
-  for (size_t k = 2; k < args.size(); ++k) {
-    const std::string& option = args[k];
-    if (k + 1 >= args.size()) return "'" + option + "' needs a value";
-    const std::string& value = args[++k];
-    if (option == "--png") {
-      request.pngFile = value;
-    } else if (option == "--scale") {
-      if (!parseScale(value, request.scale)) {
-        return "the scale must be a whole number from 1 to " + std::to_string(kLargestScale) +
-               ", not '" + value + "'";
-      }
-    } else {
-      return "unknown option '" + option + "'";
-    }
-  }
-  if (request.pngFile.empty()) return "--png FILE is needed";
-  return {};
+ImageRequest requestOf(const ImageWords& words) {
+  ImageRequest request;
+  request.picture = pictureOf(words.picture);
+  request.directory = words.directory;
+  request.pngFile = words.pngFile;
+  request.scale = wholeNumberIn("--scale", words.scale, 1, kLargestScale);
+  return request;
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -93,8 +74,8 @@ std::string joined(const std::vector<std::string>& names) {
 // Draws the picture on the graphics screen; empty, or the reason why it cannot be drawn.
 std::string drawPicture(Machine& machine, RunState& run, Picture picture) {
   const FileSystem& files = machine.fileSystem();
-  const MissingFields missing = picture == Picture::Intensity ? missingRunFields(files, run)
-                                                              : missingPhaseFields(files, run);
+  const MissingFields missing =
+      picture == Picture::Intensity ? missingRunFields(files, run) : missingPhaseFields(files, run);
   if (missing.any()) return "missing data fields in the directory: " + joined(missing.files);
   bool fits = false;
   if (picture == Picture::Intensity) {
@@ -111,10 +92,21 @@ std::string drawPicture(Machine& machine, RunState& run, Picture picture) {
 
 }  // namespace
 
+const Command kImageCommand = {
+    "image", "(intensity | phase-total | phase-mod2pi) DIR\n--png FILE [--scale K]",
+    "a stored run's picture as the menu entry draws it, as a PNG file", cliImage};
+
 int cliImage(const Arguments& args) {
+  CommandLine line(kImageCommand);
+  ImageWords words;
+  declareOptions(line, words);
   ImageRequest request;
-  const std::string wrong = parseRequest(args, request);
-  if (!wrong.empty()) return usage(wrong);
+  try {
+    if (line.parse(args) == Parsed::HelpAsked) return line.showHelp();
+    request = requestOf(words);
+  } catch (const BadArgument& bad) {
+    return line.refuse(bad);
+  }
 
   std::error_code ignored;
   const std::string directory = std::filesystem::absolute(request.directory, ignored).string();
@@ -122,7 +114,7 @@ int cliImage(const Arguments& args) {
   Machine machine(backend, directory, "");  // no printer target: nothing is printed
   if (!machine.fileSystem().isDirectory(machine.fileSystem().currentDirectory())) {
     std::cerr << "polariskop-cli image: " << request.directory << " is not a directory\n";
-    return kBadArguments;
+    return kExitBadArguments;
   }
   RunState run;
   run.dataDirectory = dataDirectoryOf(machine.fileSystem().currentDirectory());
@@ -135,19 +127,19 @@ int cliImage(const Arguments& args) {
   } catch (const FieldError& error) {
     machine.files().closeAll();
     std::cerr << "polariskop-cli image: " << describeFieldError(error) << "\n";
-    return kFieldFailed;
+    return kExitFailed;
   }
   if (!failure.empty()) {
     std::cerr << "polariskop-cli image: " << request.directory << ": " << failure << "\n";
-    return kBadArguments;
+    return kExitBadArguments;
   }
   const RgbImage picture = scaleImage(renderGraphics(machine.graphics()), request.scale);
   std::string error;
   if (!writePng(request.pngFile, picture, &error)) {
     std::cerr << "polariskop-cli image: cannot write " << request.pngFile << ": " << error << "\n";
-    return kCannotWrite;
+    return kExitFailed;
   }
-  return 0;
+  return kExitDone;
 }
 
 }  // namespace pk

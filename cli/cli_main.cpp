@@ -1,49 +1,95 @@
 // polariskop-cli: the system without a window, for automation, batch runs and pictures.
-#include <cstring>
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_options.h"
 
+namespace pk {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: polariskop-cli COMMAND ...\n"
-    "  replay SCRIPT [--dir DIR] [--printer FILE]\n"
-    "      run the program on the headless machine from a key script\n"
-    "  run (--fixed | --opt FILE) --radius R --rings N --outer M --mirror m\n"
-    "      [--output k|p|i|r] --dim r|e --out DIR [--png FILE] [--progress]\n"
-    "      one ray computation into a data directory\n"
-    "  image (intensity | phase-total | phase-mod2pi) DIR --png FILE [--scale K]\n"
-    "      a stored run's picture as PNG\n"
-    "  printout FILE --png OUT [--dpi D]\n"
-    "      a printer byte stream rendered as the printed page\n"
-    "  glyphs --png FILE [--graphics]\n"
-    "      the test pattern of all 256 characters in all 16 colours\n";
+const Command* const kCommands[] = {&kReplayCommand, &kRunCommand, &kImageCommand,
+                                    &kPrintoutCommand, &kGlyphsCommand};
+
+constexpr size_t kWidth = 80;
+
+struct ExitStatusMeaning {
+  int status;
+  const char* meaning;
+};
+
+constexpr ExitStatusMeaning kExitStatuses[] = {
+    {kExitDone, "done: the script ran to its end, the run, picture or page is written"},
+    {kExitFailed,
+     "the work failed: an expect of a key script did not come true or a script line is "
+     "malformed, a data field failed, a file cannot be read or written"},
+    {kExitBadArguments,
+     "bad arguments: an unknown command or option, a missing or out-of-range value, a data "
+     "directory without its data fields, a printer stream that cannot be rendered"},
+    {kExitSurfaceOverlap, "run: two surfaces of the optical system overlap for a ray"},
+};
+
+std::string usage() {
+  std::string names;
+  for (const Command* command : kCommands) {
+    names += (names.empty() ? "" : " | ") + std::string(command->name);
+  }
+  return "usage: polariskop-cli (" + names + ") ARGUMENTS...\n" +
+         "       polariskop-cli COMMAND --help | --help | --version\n";
+}
+
+std::string help() {
+  std::string text = usage() +
+                     wrapped(
+                         "The polariskop system without a window: key scripts, ray "
+                         "computations, pictures and printouts.",
+                         kWidth, 0) +
+                     "\n\ncommands (COMMAND --help shows a command's options):\n";
+  for (const Command* command : kCommands) {
+    const std::string first = "  " + std::string(command->name) + " ";
+    text += first + wrapped(command->synopsis, std::string::npos, first.size()) + "\n    " +
+            wrapped(command->summary, kWidth - 4, 4) + "\n";
+  }
+  text += "\nexit status:\n";
+  for (const ExitStatusMeaning& exit : kExitStatuses) {
+    text += "  " + std::to_string(exit.status) + "  " + wrapped(exit.meaning, kWidth - 5, 5) + "\n";
+  }
+  return text;
+}
+
+const Command* commandNamed(const std::string& name) {
+  for (const Command* command : kCommands) {
+    if (name == command->name) return command;
+  }
+  return nullptr;
+}
+
+int refuse(const std::string& why) {
+  std::cerr << "polariskop-cli: " << why << "\n" << usage();
+  return kExitBadArguments;
+}
 
 }  // namespace
+}  // namespace pk
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::cout << kUsage;
-    return argc < 2 ? 2 : 0;
+  if (argc < 2) return pk::refuse("no command given");
+  const std::string word = argv[1];
+  if (word == "--help" || word == "-h") {
+    std::cout << pk::help();
+    return pk::kExitDone;
   }
-  if (std::strcmp(argv[1], "--version") == 0) {
+  if (word == "--version") {
     std::cout << "polariskop-cli " << POLARISKOP_VERSION << "\n";
-    return 0;
+    return pk::kExitDone;
   }
-  const std::string command = argv[1];
-  const pk::Arguments args(argv + 2, argv + argc);
+  const pk::Command* command = pk::commandNamed(word);
+  if (command == nullptr) return pk::refuse("unknown command '" + word + "'");
   try {
-    if (command == "replay") return pk::cliReplay(args);
-    if (command == "run") return pk::cliRun(args);
-    if (command == "image") return pk::cliImage(args);
-    if (command == "printout") return pk::cliPrintout(args);
-    if (command == "glyphs") return pk::cliGlyphs(args);
+    return command->perform(pk::Arguments(argv + 2, argv + argc));
   } catch (const std::exception& error) {
     std::cerr << "polariskop-cli: " << error.what() << "\n";
-    return 1;
+    return pk::kExitFailed;
   }
-  std::cerr << "polariskop-cli: unknown command '" << command << "'\n" << kUsage;
-  return 2;
 }

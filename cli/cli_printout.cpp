@@ -1,10 +1,10 @@
 // polariskop-cli printout FILE --png OUT [--dpi D]: the printed page of a printer byte
 // stream, for users without the printer.
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "cli/cli_commands.h"
+#include "cli/cli_options.h"
 #include "core/printout_render.h"
 #include "platform/whole_file.h"
 
@@ -16,61 +16,64 @@ constexpr int kDefaultDpi = 180;
 constexpr int kLowestDpi = 60;
 constexpr int kHighestDpi = 720;
 
-int usageError(const std::string& why) {
-  std::cerr << "polariskop-cli printout: " << why << "\n"
-            << "usage: polariskop-cli printout FILE --png OUT [--dpi D]   (D from " << kLowestDpi
-            << " to " << kHighestDpi << ", default " << kDefaultDpi << ")\n";
-  return 2;
-}
+// The words of the command line, as given.
+struct PrintoutWords {
+  std::string input;
+  std::string pngFile;
+  std::string dpi = std::to_string(kDefaultDpi);
+};
 
-bool parseDpi(const std::string& text, int& dpi) {
-  size_t used = 0;
-  try {
-    dpi = std::stoi(text, &used);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return used == text.size() && dpi >= kLowestDpi && dpi <= kHighestDpi;
+void declareOptions(CommandLine& line, PrintoutWords& words) {
+  CLI::App& options = line.options();
+  options.add_option("FILE", words.input, "the printer byte stream, as drucker.prn holds it")
+      ->required();
+  options.add_option("--png", words.pngFile, "the page to write")->type_name("OUT")->required();
+  options
+      .add_option("--dpi", words.dpi,
+                  "dots per inch of the page picture, " + std::to_string(kLowestDpi) + " to " +
+                      std::to_string(kHighestDpi) + " (default " + std::to_string(kDefaultDpi) +
+                      ")")
+      ->type_name("D");
 }
 
 }  // namespace
 
+const Command kPrintoutCommand = {"printout", "FILE --png OUT [--dpi D]",
+                                  "a printer byte stream rendered as the printed page",
+                                  cliPrintout};
+
 int cliPrintout(const Arguments& args) {
-  std::string input, png;
+  CommandLine line(kPrintoutCommand);
+  PrintoutWords words;
+  declareOptions(line, words);
   int dpi = kDefaultDpi;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (arg == "--png" && hasValue) {
-      png = args[++i];
-    } else if (arg == "--dpi" && hasValue) {
-      if (!parseDpi(args[++i], dpi)) return usageError("bad --dpi value '" + args[i] + "'");
-    } else if (!arg.empty() && arg[0] != '-' && input.empty()) {
-      input = arg;
-    } else {
-      return usageError("unexpected argument '" + arg + "'");
-    }
+  try {
+    if (line.parse(args) == Parsed::HelpAsked) return line.showHelp();
+    dpi = wholeNumberIn("--dpi", words.dpi, kLowestDpi, kHighestDpi);
+  } catch (const BadArgument& bad) {
+    return line.refuse(bad);
   }
-  if (input.empty() || png.empty()) return usageError("FILE and --png OUT are required");
+  const std::string& input = words.input;
+  const std::string& png = words.pngFile;
 
   const WholeFile stream = readWholeFile(input, kMostPrinterStreamBytes);
   if (!stream.read) {
     std::cerr << "polariskop-cli printout: cannot read " << input << ": " << stream.failure << "\n";
-    return 1;
+    return kExitFailed;
   }
   RgbImage page;
   try {
     page = renderPrintout(stream.bytes, dpi);
   } catch (const PrintoutError& e) {
     std::cerr << "polariskop-cli printout: " << input << ": " << e.what() << "\n";
-    return 2;
+    return kExitBadArguments;
   }
   std::string error;
   if (!writePng(png, page, &error)) {
     std::cerr << "polariskop-cli printout: cannot write " << png << ": " << error << "\n";
-    return 1;
+    return kExitFailed;
   }
-  return 0;
+  return kExitDone;
 }
 
 }  // namespace pk

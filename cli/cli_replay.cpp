@@ -3,48 +3,51 @@
 #include <filesystem>
 #include <iostream>
 
-#include "cli/cli_commands.h"
 #include "app/key_script.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_options.h"
 #include "platform/whole_file.h"
 
 namespace pk {
 namespace {
 
-constexpr const char* kReplayUsage =
-    "usage: polariskop-cli replay SCRIPT [--dir DIR] [--printer FILE]\n";
-
-int badArguments(const std::string& why) {
-  std::cerr << "polariskop-cli replay: " << why << "\n" << kReplayUsage;
-  return 2;
+void declareOptions(CommandLine& line, std::string& scriptPath, ReplayOptions& options) {
+  CLI::App& app = line.options();
+  app.add_option("SCRIPT", scriptPath, "the key script")->required();
+  app.add_option("--dir", options.directory,
+                 "the start directory (default: the current one); the script's screen and png "
+                 "files and the PrintScreen pictures are written there")
+      ->type_name("DIR");
+  app.add_option("--printer", options.printerFile,
+                 "the printer target (default: drucker.prn in the start directory)")
+      ->type_name("FILE");
 }
 
 }  // namespace
 
+const Command kReplayCommand = {"replay", "SCRIPT [--dir DIR] [--printer FILE]",
+                                "run the program on the headless machine from a key script",
+                                cliReplay};
+
 int cliReplay(const Arguments& args) {
+  CommandLine line(kReplayCommand);
   std::string scriptPath;
   ReplayOptions options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--dir" || arg == "--printer") {
-      if (i + 1 == args.size()) return badArguments(arg + " needs a value");
-      (arg == "--dir" ? options.directory : options.printerFile) = args[++i];
-    } else if (!arg.empty() && arg[0] == '-') {
-      return badArguments("unknown option '" + arg + "'");
-    } else if (scriptPath.empty()) {
-      scriptPath = arg;
-    } else {
-      return badArguments("more than one script given");
+  declareOptions(line, scriptPath, options);
+  WholeFile script;
+  try {
+    if (line.parse(args) == Parsed::HelpAsked) return line.showHelp();
+    if (options.directory.empty()) options.directory = std::filesystem::current_path().string();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.directory, ec)) {
+      throw BadArgument("'" + options.directory + "' is not a directory");
     }
-  }
-  if (scriptPath.empty()) return badArguments("no script given");
-  if (options.directory.empty()) options.directory = std::filesystem::current_path().string();
-  std::error_code ec;
-  if (!options.directory.empty() && !std::filesystem::is_directory(options.directory, ec)) {
-    return badArguments("'" + options.directory + "' is not a directory");
-  }
-  const WholeFile script = readWholeFile(scriptPath, kMostKeyScriptBytes);
-  if (!script.read) {
-    return badArguments("cannot read the script '" + scriptPath + "': " + script.failure);
+    script = readWholeFile(scriptPath, kMostKeyScriptBytes);
+    if (!script.read) {
+      throw BadArgument("cannot read the script '" + scriptPath + "': " + script.failure);
+    }
+  } catch (const BadArgument& bad) {
+    return line.refuse(bad);
   }
 
   const auto session = runScript(script.bytes, options);
@@ -52,9 +55,9 @@ int cliReplay(const Arguments& args) {
   if (result.status != 0) {
     std::cerr << scriptPath << ": " << result.message;
     if (result.message.empty() || result.message.back() != '\n') std::cerr << "\n";
-    return 1;
+    return kExitFailed;
   }
-  return 0;
+  return kExitDone;
 }
 
 }  // namespace pk

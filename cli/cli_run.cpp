@@ -1,6 +1,8 @@
 // polariskop-cli run: one ray computation into a data directory, without dialogs. Every
 // argument is checked before anything is created; the run then writes exactly the files
 // the interactive run writes.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -14,6 +16,8 @@
 #include "base/cp437.h"
 #include "base/text.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_options.h"
+#include "cli/progress_pace.h"
 #include "core/bundle_grid.h"
 #include "core/computation_summary.h"
 #include "core/data_field.h"
@@ -50,15 +54,6 @@ struct RunRequest {
   bool progress = false;
 };
 
-class BadArgument {
- public:
-  explicit BadArgument(std::string text) : text_(std::move(text)) {}
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
-
 std::optional<double> parseNumber(const std::string& text) {
   if (text.empty()) return std::nullopt;
   char* end = nullptr;
@@ -86,38 +81,52 @@ Choice parseLetter(const std::string& option, const std::string& text,
   return *choice;
 }
 
-RunRequest parseArguments(const Arguments& args) {
-  RunRequest request;
-  std::map<std::string, std::string> values;
-  bool optics = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (option == "--fixed" || option == "--progress") {
-      if (option == "--fixed") {
-        if (optics) throw BadArgument("give one of --fixed and --opt FILE, not both");
-        optics = true;
-        request.fixed = true;
-      } else {
-        request.progress = true;
-      }
-      continue;
-    }
-    static const char* const kValued[] = {"--opt",    "--radius", "--rings", "--outer", "--mirror",
-                                          "--output", "--dim",    "--out",   "--png"};
-    bool known = false;
-    for (const char* name : kValued) known = known || option == name;
-    if (!known) throw BadArgument("unknown argument '" + option + "'");
-    if (i + 1 >= args.size()) throw BadArgument(option + " needs a value");
-    if (values.count(option) != 0) throw BadArgument(option + " given twice");
-    if (option == "--opt") {
-      if (optics) throw BadArgument("give one of --fixed and --opt FILE, not both");
-      optics = true;
-    }
-    values[option] = args[++i];
+// An option that takes a value: its name, the word the synopsis writes for its value, what
+// it is, and whether the run needs it.
+struct ValuedOption {
+  const char* name;
+  const char* value;
+  const char* help;
+  bool required;
+};
+
+constexpr ValuedOption kValued[] = {
+    {"--opt", "FILE", "use the optics data file FILE", false},
+    {"--radius", "R", "radius of the input bundle in mm, from 0.1 to the free radius of surface 1",
+     true},
+    {"--rings", "N", "rings the radius is divided into, at least 1", true},
+    {"--outer", "M", "points on the outer circle: 16, 32, 64, 128, 256, 512 or 1024", true},
+    {"--mirror", "m",
+     "the reflecting surface, from the objective's last surface + 1 to the surface count - 8",
+     true},
+    {"--output", "k|p|i|r",
+     "what the run draws: rings, points, the intensity image (default) or radials", false},
+    {"--dim", "r|e", "dimension on the farthest ray (r) or the receiver (e)", true},
+    {"--out", "DIR", "the data directory, created when missing", true},
+    {"--png", "FILE", "also the last graphics screen as a PNG file", false},
+};
+
+void declareOptions(CommandLine& line) {
+  CLI::App& options = line.options();
+  options.add_flag("--fixed", "use the built-in fixed data set");
+  for (const ValuedOption& option : kValued) {
+    options.add_option(option.name, option.help)
+        ->type_name(option.value)
+        ->required(option.required);
   }
-  if (!optics) throw BadArgument("give the optics: --fixed or --opt FILE");
-  for (const char* required : {"--radius", "--rings", "--outer", "--mirror", "--dim", "--out"}) {
-    if (values.count(required) == 0) throw BadArgument(std::string(required) + " is missing");
+  options.add_flag("--progress", "a progress bar on standard error if it is a terminal");
+}
+
+RunRequest parseArguments(const CommandLine& line) {
+  RunRequest request;
+  std::map<std::string, std::string> values = line.values();
+  request.fixed = line.given("--fixed");
+  request.progress = line.given("--progress");
+  if (request.fixed && values.count("--opt") != 0) {
+    throw BadArgument("give one of --fixed and --opt FILE, not both");
+  }
+  if (!request.fixed && values.count("--opt") == 0) {
+    throw BadArgument("give the optics: --fixed or --opt FILE");
   }
   request.optFile = values["--opt"];
   const std::optional<double> radius = parseNumber(values["--radius"]);
@@ -208,40 +217,48 @@ void drawProgress(int32_t done, int32_t total) {
 // time of day the trace started.
 class ProgressBar : public RunObserver {
  public:
-  ProgressBar(Machine& machine, bool shown) : machine_(machine), shown_(shown) {}
+  ProgressBar(Machine& machine, ProgressPace pace) : machine_(machine), pace_(std::move(pace)) {}
   const std::string& start() const { return start_; }
   void traceStarted() override { start_ = machine_.timeOfDay(); }
-  void ringFinished(int, int32_t done, int32_t total) override { draw(done, total); }
-  void traceFinished(int32_t total) override { draw(total, total); }
+  void ringFinished(int, int32_t done, int32_t total) override { draw(done, total, false); }
+  void traceFinished(int32_t total) override { draw(total, total, true); }
   // Ends the line of a bar that was drawn.
   void finish() const {
-    if (shown_) std::cerr << '\n';
+    if (pace_.drawn()) std::cerr << '\n';
   }
 
  private:
-  void draw(int32_t done, int32_t total) const {
-    if (shown_) drawProgress(done, total);
+  void draw(int32_t done, int32_t total, bool finished) {
+    if (pace_.due(finished)) drawProgress(done, total);
   }
   Machine& machine_;
-  bool shown_;
+  ProgressPace pace_;
   std::string start_;
 };
 
 }  // namespace
 
+const Command kRunCommand = {"run",
+                             "(--fixed | --opt FILE) --radius R --rings N --outer M\n"
+                             "--mirror m [--output k|p|i|r] --dim r|e --out DIR\n"
+                             "[--png FILE] [--progress]",
+                             "one ray computation into a data directory", cliRun};
+
 int cliRun(const Arguments& args) {
+  CommandLine line(kRunCommand);
+  declareOptions(line);
   NullBackend backend(NullBackend::Clock::Real);
   Machine machine(backend, std::filesystem::current_path().string(), "");
   ProgramState state;
   RunRequest request;
   try {
-    request = parseArguments(args);
+    if (line.parse(args) == Parsed::HelpAsked) return line.showHelp();
+    request = parseArguments(line);
     checkPaths(request, machine.fileSystem());
     state.optics = loadOptics(machine.dataFields(), request);
     checkAgainstOptics(request, state.optics);
   } catch (const BadArgument& bad) {
-    std::cerr << "polariskop-cli run: " << bad.text() << '\n';
-    return kBadArguments;
+    return line.refuse(bad);
   }
   const std::string& out = request.outDirectory;
   std::error_code error;
@@ -257,7 +274,7 @@ int cliRun(const Arguments& args) {
   state.options.dimensioning = request.dimensioning;
   state.run.dataDirectory = dataDirectoryOf(machine.fileSystem().resolve(out));
 
-  ProgressBar progress(machine, request.progress);
+  ProgressBar progress(machine, ProgressPace(request.progress && ::isatty(STDERR_FILENO)));
   const RunSetup setup{state.optics, state.grid, state.options};
   DataFields& fields = machine.dataFields();
   RunOutcome outcome;

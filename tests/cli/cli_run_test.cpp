@@ -210,13 +210,13 @@ TEST(CliRun, ADataFieldThatCannotBeCreatedEndsWithOneLineNamingFileCodeAndSite) 
   EXPECT_EQ(outcome.out, "");
 }
 
-TEST(CliRun, ProgressBarGoesToStandardError) {
+TEST(CliRun, ProgressBarIsNotDrawnIntoAFile) {
   test::TempDir dir;
   Arguments args = fixedRun(dir.path(), "5", "10", "64", "9", "k", "r");
   args.push_back("--progress");
   const CliOutcome outcome = runCli(args);
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_NE(outcome.err.find("] 100 % (577 of 577 rays)"), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
 }
 
 std::string interactiveScript(const std::vector<std::string>& answers) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Both manual pages render with man without a warning, and the page of polariskop-cli
-# names every command and option that polariskop-cli --help lists.
+# names every command and option that polariskop-cli --help and each COMMAND --help list.
 set -euo pipefail
 man_dir=$1
 cli=$2
@@ -23,7 +23,8 @@ render polariskop-cli.1
 for key in Alt F10 Escape F2 F3 PrintScreen POLARISKOP_PRINTER drucker.prn bild001.png; do
   grep -q "$key" "$work/polariskop.1.txt" || { echo "polariskop(1) does not mention $key"; exit 1; }
 done
-for word in $("$cli" --help | grep -o -- '--[a-z0-9-]*' | sort -u) replay run image printout glyphs; do
+helps=$("$cli" --help; for command in replay run image printout glyphs; do "$cli" $command --help; done)
+for word in $(grep -o -- '--[a-z0-9-]*' <<<"$helps" | sort -u) replay run image printout glyphs; do
   grep -q -- "$word" "$work/polariskop-cli.1.txt" ||
     { echo "polariskop-cli(1) does not mention $word"; exit 1; }
 done

@@ -36,8 +36,11 @@ wait_for() {  # wait_for SECONDS COMMAND...
 title() { xdotool getwindowname "$id"; }
 title_is() { [ "$(title)" = "$1" ]; }
 
-# No sound card here: the start must be quiet all the same.
-env -u SDL_AUDIODRIVER "$window" 2>"$WORK/stderr" &
+# No sound card here: the start must be quiet all the same. In the sanitizer build the leak
+# check leaves out what system libraries keep.
+suppressions="$(cd "$(dirname "$0")" && pwd)/system_libraries.supp"
+LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+  env -u SDL_AUDIODRIVER "$window" 2>"$WORK/stderr" &
 pid=$!
 wait_for 10 xdotool search --name '^polariskop$' >/dev/null || fail "no window appeared"
 id=$(xdotool search --name '^polariskop$' | head -1)
