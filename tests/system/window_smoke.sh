@@ -46,8 +46,14 @@ wait_for 10 xdotool search --name '^polariskop$' >/dev/null || fail "no window a
 id=$(xdotool search --name '^polariskop$' | head -1)
 sleep 0.5
 
+# A loaded machine may take its time to draw: look until the box's grey is there.
+menu_shown() {
+  import -window "$id" "$WORK/window.png" &&
+    [ "$(pixel "$WORK/window.png" 160 128)" = "srgb(170,170,170)" ]
+}
 xdotool key alt+d
-sleep 0.7
+wait_for 10 menu_shown || fail "no open Datei menu on the window"
+sleep 0.3
 import -window "$id" "$WORK/window.png"
 [ "$(identify -format '%wx%h' "$WORK/window.png")" = 640x480 ] || fail "the window is not 640 x 480"
 # The same screen drawn by the headless machine.
@@ -71,22 +77,22 @@ differing=$(compare -metric AE "$WORK/window-menu.png" "$WORK/headless-menu.png"
 
 # Optikdaten laden: the selector starts in the start directory; down to sub, into it.
 xdotool key l
-sleep 0.7
+sleep 1.5
 xdotool key Down Return
-sleep 0.7
+sleep 1.5
 xdotool key Print
-wait_for 2 test -f "$start/bild001.png" || fail "PrintScreen saved no bild001.png in the start directory"
+wait_for 10 test -f "$start/bild001.png" || fail "PrintScreen saved no bild001.png in the start directory"
 [ ! -e "$start/sub/bild001.png" ] || fail "PrintScreen saved into the selector's directory"
-wait_for 1 title_is "polariskop: bild001.png gespeichert" || fail "the title says '$(title)'"
+wait_for 2 title_is "polariskop: bild001.png gespeichert" || fail "the title says '$(title)'"
 wait_for 4 title_is polariskop || fail "the title keeps saying '$(title)'"
 
 # Out of the selector, then two Alt taps in the main menu.
 xdotool key Escape
-sleep 0.7
+sleep 1.5
 xdotool key Alt_L
 sleep 0.3
 xdotool key Alt_L
-wait_for 5 bash -c "! kill -0 $pid 2>/dev/null" || { kill "$pid"; fail "the program did not end"; }
+wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || { kill "$pid"; fail "the program did not end"; }
 status=0
 wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "the program ended with status $status"
