@@ -10,6 +10,7 @@ using Arguments = std::vector<std::string>;
 int cliReplay(const Arguments& args);
 int cliRun(const Arguments& args);
 int cliImage(const Arguments& args);
+int cliExport(const Arguments& args);
 int cliPrintout(const Arguments& args);
 int cliGlyphs(const Arguments& args);
 

@@ -5,8 +5,12 @@
 
 #include "cli/cli_commands.h"
 #include "core/data_field.h"
+#include "core/map_picture.h"
 #include "core/phase_raster.h"
+#include "core/raster_maps.h"
 #include "core/run_directory.h"
+#include "core/run_parameters.h"
+#include "core/stored_run.h"
 #include "operations/intensity_image.h"
 #include "operations/phase_image.h"
 #include "platform/machine.h"
@@ -21,49 +25,37 @@ constexpr int kCannotWrite = 1;
 constexpr int kFieldFailed = 1;
 constexpr int kLargestScale = 16;
 
-enum class Picture { Intensity, PhaseTotal, PhaseModulo };
-
 struct ImageRequest {
-  Picture picture = Picture::Intensity;
+  MapKind picture = MapKind::Intensity;
   std::string directory;
   std::string pngFile;
   int scale = 1;
+  int32_t cells = 0;  // 0: the stored rasters
 };
 
 int usage(const std::string& why) {
   std::cerr << "polariskop-cli image: " << why << "\n"
             << "usage: polariskop-cli image (intensity | phase-total | phase-mod2pi) DIR "
-               "--png FILE [--scale K]\n";
+               "--png FILE [--scale K] [--cells K]\n";
   return kBadArguments;
 }
 
-bool parsePicture(const std::string& word, Picture& picture) {
-  if (word == "intensity") {
-    picture = Picture::Intensity;
-  } else if (word == "phase-total") {
-    picture = Picture::PhaseTotal;
-  } else if (word == "phase-mod2pi") {
-    picture = Picture::PhaseModulo;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-bool parseScale(const std::string& text, int& scale) {
+bool parseWhole(const std::string& text, int lowest, int highest, int& value) {
   size_t used = 0;
   try {
-    scale = std::stoi(text, &used);
+    value = std::stoi(text, &used);
   } catch (const std::exception&) {
     return false;
   }
-  return used == text.size() && scale >= 1 && scale <= kLargestScale;
+  return used == text.size() && value >= lowest && value <= highest;
 }
 
 // Empty when the arguments are fine, else what is wrong with them.
 std::string parseRequest(const Arguments& args, ImageRequest& request) {
   if (args.size() < 2) return "a picture and a data directory are needed";
-  if (!parsePicture(args[0], request.picture)) return "unknown picture '" + args[0] + "'";
+  const std::optional<MapKind> picture = mapKindOf(args[0]);
+  if (!picture) return "unknown picture '" + args[0] + "'";
+  request.picture = *picture;
   request.directory = args[1];
   for (size_t k = 2; k < args.size(); ++k) {
     const std::string& option = args[k];
@@ -72,9 +64,14 @@ std::string parseRequest(const Arguments& args, ImageRequest& request) {
     if (option == "--png") {
       request.pngFile = value;
     } else if (option == "--scale") {
-      if (!parseScale(value, request.scale)) {
+      if (!parseWhole(value, 1, kLargestScale, request.scale)) {
         return "the scale must be a whole number from 1 to " + std::to_string(kLargestScale) +
                ", not '" + value + "'";
+      }
+    } else if (option == "--cells") {
+      if (!parseWhole(value, kSmallestMapSize, kLargestMapSize, request.cells)) {
+        return "--cells must be a whole number from " + std::to_string(kSmallestMapSize) + " to " +
+               std::to_string(kLargestMapSize) + ", not '" + value + "'";
       }
     } else {
       return "unknown option '" + option + "'";
@@ -90,22 +87,53 @@ std::string joined(const std::vector<std::string>& names) {
   return text;
 }
 
+constexpr const char* kDamaged =
+    "damaged data directory: paramet.dat does not fit a ray computation";
+
+int32_t phaseModeOf(MapKind picture) {
+  return picture == MapKind::PhaseTotal ? kTotalPhaseImage : kModuloPhaseImage;
+}
+
 // Draws the picture on the graphics screen; empty, or the reason why it cannot be drawn.
-std::string drawPicture(Machine& machine, RunState& run, Picture picture) {
+std::string drawPicture(Machine& machine, RunState& run, MapKind picture) {
   const FileSystem& files = machine.fileSystem();
-  const MissingFields missing = picture == Picture::Intensity ? missingRunFields(files, run)
-                                                              : missingPhaseFields(files, run);
+  const MissingFields missing =
+      picture == MapKind::Intensity ? missingRunFields(files, run) : missingPhaseFields(files, run);
   if (missing.any()) return "missing data fields in the directory: " + joined(missing.files);
   bool fits = false;
-  if (picture == Picture::Intensity) {
+  if (picture == MapKind::Intensity) {
     openRunFields(machine.dataFields(), run);
     fits = drawStoredIntensityImage(machine, run);
   } else {
-    const int32_t mode = picture == Picture::PhaseTotal ? kTotalPhaseImage : kModuloPhaseImage;
-    fits = drawStoredPhaseImage(machine, run, mode) != PhaseImageResult::DamagedDirectory;
+    fits = drawStoredPhaseImage(machine, run, phaseModeOf(picture)) !=
+           PhaseImageResult::DamagedDirectory;
   }
   machine.files().closeAll();
-  if (!fits) return "damaged data directory: paramet.dat does not fit a ray computation";
+  if (!fits) return kDamaged;
+  return {};
+}
+
+// The picture of a K x K map of the stored rays: on the screen beside the summary while it
+// fits there, else the cells alone. Empty, or the reason why it cannot be drawn.
+std::string drawMapPicture(Machine& machine, RunState& run, const ImageRequest& request,
+                           RgbImage& picture) {
+  const MissingFields missing = missingRayFields(machine.fileSystem(), run);
+  if (missing.any()) return "missing data fields in the directory: " + joined(missing.files);
+  const std::optional<StoredRays> rays = readStoredRays(machine.dataFields(), run);
+  machine.files().closeAll();
+  if (!rays) return kDamaged;
+  const RasterMap map = mapOfKind(request.picture, {rays->x, rays->y, rays->i0, rays->delta},
+                                  rays->parameters.receiverHalfEdge, request.cells);
+  if (!rasterSizeFits(request.cells)) {
+    picture = mapPicture(map, request.picture);
+    return {};
+  }
+  if (request.picture == MapKind::Intensity) {
+    drawIntensityMap(machine, rays->parameters, map);
+  } else {
+    drawPhaseMap(machine, rays->parameters, phaseModeOf(request.picture), map);
+  }
+  picture = renderGraphics(machine.graphics());
   return {};
 }
 
@@ -130,8 +158,14 @@ int cliImage(const Arguments& args) {
   machine.setGraphicsMode();
   machine.clearScreen();
   std::string failure;
+  RgbImage drawn;
   try {
-    failure = drawPicture(machine, run, request.picture);
+    if (request.cells == 0) {
+      failure = drawPicture(machine, run, request.picture);
+      drawn = renderGraphics(machine.graphics());
+    } else {
+      failure = drawMapPicture(machine, run, request, drawn);
+    }
   } catch (const FieldError& error) {
     machine.files().closeAll();
     std::cerr << "polariskop-cli image: " << describeFieldError(error) << "\n";
@@ -141,7 +175,7 @@ int cliImage(const Arguments& args) {
     std::cerr << "polariskop-cli image: " << request.directory << ": " << failure << "\n";
     return kBadArguments;
   }
-  const RgbImage picture = scaleImage(renderGraphics(machine.graphics()), request.scale);
+  const RgbImage picture = scaleImage(drawn, request.scale);
   std::string error;
   if (!writePng(request.pngFile, picture, &error)) {
     std::cerr << "polariskop-cli image: cannot write " << request.pngFile << ": " << error << "\n";

@@ -13,9 +13,13 @@ constexpr const char* kUsage =
     "      run the program on the headless machine from a key script\n"
     "  run (--fixed | --opt FILE) --radius R --rings N --outer M --mirror m\n"
     "      [--output k|p|i|r] --dim r|e --out DIR [--png FILE] [--progress]\n"
+    "      [--tilt SURFACE:DEG:AZIMUTH ...] [--plate-tilt DEG] [--plate-azimuth DEG]\n"
     "      one ray computation into a data directory\n"
     "  image (intensity | phase-total | phase-mod2pi) DIR --png FILE [--scale K]\n"
     "      a stored run's picture as PNG\n"
+    "  export DIR --csv FILE\n"
+    "      a stored run's rays as a table: ray, ring, point, x, y, i0, delta, weight,\n"
+    "      status (0 passed, -1 lost)\n"
     "  printout FILE --png OUT [--dpi D]\n"
     "      a printer byte stream rendered as the printed page\n"
     "  glyphs --png FILE [--graphics]\n"
@@ -34,6 +38,7 @@ int main(int argc, char** argv) {
     if (command == "replay") return pk::cliReplay(args);
     if (command == "run") return pk::cliRun(args);
     if (command == "image") return pk::cliImage(args);
+    if (command == "export") return pk::cliExport(args);
     if (command == "printout") return pk::cliPrintout(args);
     if (command == "glyphs") return pk::cliGlyphs(args);
   } catch (const std::exception& error) {

@@ -8,7 +8,6 @@
 #include <iostream>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #include "app/program_state.h"
 #include "base/cp437.h"
@@ -20,6 +19,7 @@
 #include "core/fixed_data.h"
 #include "core/optics_file.h"
 #include "core/ray_run.h"
+#include "core/run_arguments.h"
 #include "core/run_directory.h"
 #include "operations/ray_computation.h"
 #include "operations/run_displays.h"
@@ -35,6 +35,14 @@ constexpr int kOverlapStatus = 3;
 constexpr int kRunFailed = 1;
 constexpr int kProgressBarWidth = 40;
 
+// One --tilt SURFACE:DEG:AZIMUTH, as given.
+struct SurfaceTilt {
+  std::string text;
+  int16_t surface = 0;
+  double tilt = 0;
+  double azimuth = 0;
+};
+
 struct RunRequest {
   bool fixed = false;
   std::string optFile;
@@ -48,6 +56,9 @@ struct RunRequest {
   std::string outDirectory;
   std::string pngFile;
   bool progress = false;
+  std::vector<SurfaceTilt> tilts;        // applied in their order, before the plate's
+  std::optional<std::string> plateTilt;  // none: the data set's
+  std::optional<std::string> plateAzimuth;
 };
 
 class BadArgument {
@@ -67,15 +78,36 @@ std::optional<double> parseNumber(const std::string& text) {
   return value;
 }
 
+void require(const Fault& fault) {
+  if (fault) throw BadArgument(*fault);
+}
+
 int16_t parseWholeNumber(const std::string& option, const std::string& text) {
   const std::optional<double> value = parseNumber(text);
-  if (!value || *value != std::nearbyint(*value)) {
-    throw BadArgument(option + " '" + text + "' is not a whole number");
-  }
-  if (*value < -32768 || *value > 32767) {
-    throw BadArgument(option + " " + text + " is out of range");
-  }
+  require(wholeNumberFault(option, text, value.value_or(NAN)));
   return static_cast<int16_t>(*value);
+}
+
+double parseDegrees(const std::string& option, const std::string& text) {
+  const std::optional<double> value = parseNumber(text);
+  if (!value) throw BadArgument(option + " '" + text + "' is not a number");
+  return *value;
+}
+
+// SURFACE:DEG:AZIMUTH; the values are checked against the data set later.
+SurfaceTilt parseSurfaceTilt(const std::string& text) {
+  SurfaceTilt tilt;
+  tilt.text = text;
+  const size_t first = text.find(':');
+  const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+  if (second == std::string::npos || text.find(':', second + 1) != std::string::npos) {
+    throw BadArgument("--tilt '" + text + "' is not SURFACE:DEG:AZIMUTH");
+  }
+  tilt.surface = parseWholeNumber("--tilt " + text + ": the surface", text.substr(0, first));
+  tilt.tilt =
+      parseDegrees("--tilt " + text + ": the tilt", text.substr(first + 1, second - first - 1));
+  tilt.azimuth = parseDegrees("--tilt " + text + ": the azimuth", text.substr(second + 1));
+  return tilt;
 }
 
 template <typename Choice>
@@ -102,12 +134,17 @@ RunRequest parseArguments(const Arguments& args) {
       }
       continue;
     }
-    static const char* const kValued[] = {"--opt",    "--radius", "--rings", "--outer", "--mirror",
-                                          "--output", "--dim",    "--out",   "--png"};
+    static const char* const kValued[] = {"--opt",    "--radius",     "--rings",         "--outer",
+                                          "--mirror", "--output",     "--dim",           "--out",
+                                          "--png",    "--plate-tilt", "--plate-azimuth", "--tilt"};
     bool known = false;
     for (const char* name : kValued) known = known || option == name;
     if (!known) throw BadArgument("unknown argument '" + option + "'");
     if (i + 1 >= args.size()) throw BadArgument(option + " needs a value");
+    if (option == "--tilt") {
+      request.tilts.push_back(parseSurfaceTilt(args[++i]));
+      continue;
+    }
     if (values.count(option) != 0) throw BadArgument(option + " given twice");
     if (option == "--opt") {
       if (optics) throw BadArgument("give one of --fixed and --opt FILE, not both");
@@ -126,12 +163,9 @@ RunRequest parseArguments(const Arguments& args) {
   request.radius = static_cast<float>(std::clamp(*radius, -double{FLT_MAX}, double{FLT_MAX}));
   request.radiusText = values["--radius"];
   request.rings = parseWholeNumber("--rings", values["--rings"]);
-  if (request.rings < 1) throw BadArgument("--rings " + values["--rings"] + " is below 1");
+  require(ringCountFault("--rings", values["--rings"], request.rings));
   request.outer = parseWholeNumber("--outer", values["--outer"]);
-  if (!isOuterRasterCount(request.outer)) {
-    throw BadArgument("--outer " + values["--outer"] +
-                      " is not one of 16, 32, 64, 128, 256, 512, 1024");
-  }
+  require(outerRasterCountFault("--outer", values["--outer"], request.outer));
   request.mirror = parseWholeNumber("--mirror", values["--mirror"]);
   if (values.count("--output") != 0) {
     request.output = parseLetter("--output", values["--output"], outputFormOf, "k, p, i, r");
@@ -139,6 +173,8 @@ RunRequest parseArguments(const Arguments& args) {
   request.dimensioning = parseLetter("--dim", values["--dim"], dimensioningOf, "r, e");
   request.outDirectory = values["--out"];
   request.pngFile = values["--png"];
+  if (values.count("--plate-tilt") != 0) request.plateTilt = values["--plate-tilt"];
+  if (values.count("--plate-azimuth") != 0) request.plateAzimuth = values["--plate-azimuth"];
   return request;
 }
 
@@ -161,23 +197,35 @@ OpticsDataSet loadOptics(DataFields& fields, const RunRequest& request) {
 }
 
 void checkAgainstOptics(const RunRequest& request, const OpticsDataSet& optics) {
-  if (checkBundleRadius(request.radius, optics) != RadiusVerdict::Accepted) {
-    std::ostringstream text;
-    text << "--radius " << request.radiusText << " is outside 0.1 ... " << std::sqrt(optics.fh[1])
-         << " mm (the free radius of surface 1)";
-    throw BadArgument(text.str());
+  require(radiusFault("--radius", request.radiusText, request.radius, optics));
+  require(capacityFault("--rings", "--outer",
+                        makeBundleGrid(request.radius, request.rings, request.outer)));
+  require(reflectingSurfaceFault("--mirror", request.mirror, optics));
+}
+
+// The tilts of single surfaces, then the plate's: each checked as the change dialog and
+// the Savart plate dialog check them (a plate angle not given keeps the data set's).
+void applyDecentrations(const RunRequest& request, OpticsDataSet& optics) {
+  std::vector<int16_t> seen;
+  for (const SurfaceTilt& t : request.tilts) {
+    const std::string option = "--tilt " + t.text + ":";
+    require(surfaceFault(option + " surface", t.surface, optics));
+    if (std::find(seen.begin(), seen.end(), t.surface) != seen.end()) {
+      throw BadArgument(option + " surface " + std::to_string(t.surface) + " is tilted twice");
+    }
+    seen.push_back(t.surface);
+    require(decentrationFault(option + " the tilt", t.tilt, option + " the azimuth", t.azimuth));
+    setDecentration(optics, t.surface, t.tilt, t.azimuth);
   }
-  const BundleGrid grid = makeBundleGrid(request.radius, request.rings, request.outer);
-  if (!withinCapacity(grid)) {
-    throw BadArgument("the grid of --rings " + std::to_string(request.rings) + " and --outer " +
-                      std::to_string(request.outer) + " gives " + std::to_string(grid.totalRays) +
-                      " rays; at most " + std::to_string(kRayCapacity) + " fit");
-  }
-  if (!isReflectingSurfaceAllowed(request.mirror, optics)) {
-    throw BadArgument("--mirror " + std::to_string(request.mirror) + " is outside " +
-                      std::to_string(optics.focusLastSurface + 1) + " ... " +
-                      std::to_string(optics.surfaceCount - 8));
-  }
+  if (!request.plateTilt && !request.plateAzimuth) return;
+  const int s = optics.savartSurface;
+  const double tilt = request.plateTilt ? parseDegrees("--plate-tilt", *request.plateTilt)
+                                        : degreesOf(optics.dezentr[s][1]);
+  const double azimuth = request.plateAzimuth
+                             ? parseDegrees("--plate-azimuth", *request.plateAzimuth)
+                             : degreesOf(optics.dezentr[s][2]);
+  require(decentrationFault("--plate-tilt", tilt, "--plate-azimuth", azimuth));
+  setPlateDecentration(optics, tilt, azimuth);
 }
 
 // Makes both paths absolute (against the working directory) and checks them.
@@ -238,6 +286,7 @@ int cliRun(const Arguments& args) {
     request = parseArguments(args);
     checkPaths(request, machine.fileSystem());
     state.optics = loadOptics(machine.dataFields(), request);
+    applyDecentrations(request, state.optics);
     checkAgainstOptics(request, state.optics);
   } catch (const BadArgument& bad) {
     std::cerr << "polariskop-cli run: " << bad.text() << '\n';

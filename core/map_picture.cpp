@@ -77,6 +77,13 @@ int cellColour(MapKind kind, float v) {
   return kUndrawn;
 }
 
+RasterMap mapOfKind(MapKind kind, const RayArrays& rays, double a, int32_t n) {
+  if (kind == MapKind::Intensity) {
+    return normalisedIntensity(intensitySums(rays.x, rays.y, rays.i0, a, n));
+  }
+  return phaseMap(rays.x, rays.y, rays.delta, a, n);
+}
+
 RgbImage mapPicture(const RasterMap& map, MapKind kind) {
   const Palette& palette = paletteOf(kind);
   RgbImage image;

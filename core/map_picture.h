@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/rgb_image.h"
 #include "core/raster_maps.h"
@@ -31,6 +32,17 @@ const Palette& paletteOf(MapKind kind);
 int greyLevel(float v);
 // The palette entry of a cell of value v in the picture, or kUndrawn (the cell stays black).
 int cellColour(MapKind kind, float v);
+
+// The rays of a run in ray order, as its per-ray fields hold them.
+struct RayArrays {
+  const std::vector<float>& x;
+  const std::vector<float>& y;
+  const std::vector<float>& i0;
+  const std::vector<float>& delta;
+};
+// The n x n map a picture of that kind shows over a receiver of half edge a: the normalised
+// intensity raster, or the phase raster.
+RasterMap mapOfKind(MapKind kind, const RayArrays& rays, double a, int32_t n);
 
 // The screen paints a cell as 2 x 2 pixels.
 inline constexpr int kCellPixels = 2;

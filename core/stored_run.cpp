@@ -37,6 +37,11 @@ std::vector<float> readPerRay(DataFields& fields, const RunState& run, const cha
 
 }  // namespace
 
+int16_t storedRayStatus(float i0) {
+  // A ray that passes keeps at least its weight times the intensity floor, above 0.
+  return i0 == 0 ? kLostInStoredRun : 0;
+}
+
 MissingFields missingRayFields(const FileSystem& files, const RunState& run) {
   MissingFields missing;
   for (const char* name : kRayFields) {

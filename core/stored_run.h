@@ -19,6 +19,11 @@ struct StoredRays {
   std::vector<float> x, y, i0, delta;
 };
 
+// The data fields keep no step status: a stored ray is lost (weight 0, status
+// kLostInStoredRun) or passed (status 0).
+inline constexpr int16_t kLostInStoredRun = -1;
+int16_t storedRayStatus(float i0);
+
 // paramet.dat and the four per-ray fields, those of them the data directory lacks.
 MissingFields missingRayFields(const FileSystem& files, const RunState& run);
 
