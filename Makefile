@@ -1,13 +1,15 @@
 # make run  - install what is missing, build, start the program
 # make test - install what is missing, build, run the whole test suite (also under ASan/UBSan)
+# make install - install the Python module into the system's Python path
 
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev unifont xvfb xauth xdotool
+            libbenchmark-dev unifont xvfb xauth xdotool \
+            pybind11-dev python3-dev python3-numpy python3-pytest python3-matplotlib
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Warnings become errors with WERROR=ON (as CI builds).
 WERROR ?= OFF
 
-.PHONY: run test build build-asan deps bench format clean
+.PHONY: run test build build-asan deps bench install format clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -39,6 +41,10 @@ test: build build-asan
 
 bench: build
 	for b in build/bench_*; do $$b; done
+	PYTHONPATH=build/python /usr/bin/python3 bench/python_trace.py --cli build/polariskop-cli
+
+install: build
+	cmake --install build
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

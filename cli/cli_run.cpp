@@ -203,8 +203,8 @@ void checkAgainstOptics(const RunRequest& request, const OpticsDataSet& optics) 
   require(reflectingSurfaceFault("--mirror", request.mirror, optics));
 }
 
-// The tilts of single surfaces, then the plate's: each checked as the change dialog and
-// the Savart plate dialog check them (a plate angle not given keeps the data set's).
+// The tilts of single surfaces, then the plate's: each value checked as the change dialog
+// and the Savart plate dialog check it (a plate angle not given keeps the data set's).
 void applyDecentrations(const RunRequest& request, OpticsDataSet& optics) {
   std::vector<int16_t> seen;
   for (const SurfaceTilt& t : request.tilts) {
@@ -214,18 +214,21 @@ void applyDecentrations(const RunRequest& request, OpticsDataSet& optics) {
       throw BadArgument(option + " surface " + std::to_string(t.surface) + " is tilted twice");
     }
     seen.push_back(t.surface);
-    require(decentrationFault(option + " the tilt", t.tilt, option + " the azimuth", t.azimuth));
-    setDecentration(optics, t.surface, t.tilt, t.azimuth);
+    require(tiltFault(option + " the tilt", t.tilt));
+    require(azimuthFault(option + " the azimuth", t.azimuth));
+    setTilt(optics, t.surface, t.tilt);
+    setAzimuth(optics, t.surface, t.azimuth);
   }
-  if (!request.plateTilt && !request.plateAzimuth) return;
-  const int s = optics.savartSurface;
-  const double tilt = request.plateTilt ? parseDegrees("--plate-tilt", *request.plateTilt)
-                                        : degreesOf(optics.dezentr[s][1]);
-  const double azimuth = request.plateAzimuth
-                             ? parseDegrees("--plate-azimuth", *request.plateAzimuth)
-                             : degreesOf(optics.dezentr[s][2]);
-  require(decentrationFault("--plate-tilt", tilt, "--plate-azimuth", azimuth));
-  setPlateDecentration(optics, tilt, azimuth);
+  if (request.plateTilt) {
+    const double tilt = parseDegrees("--plate-tilt", *request.plateTilt);
+    require(tiltFault("--plate-tilt", tilt));
+    setPlateTilt(optics, tilt);
+  }
+  if (request.plateAzimuth) {
+    const double azimuth = parseDegrees("--plate-azimuth", *request.plateAzimuth);
+    require(azimuthFault("--plate-azimuth", azimuth));
+    setPlateAzimuth(optics, azimuth);
+  }
 }
 
 // Makes both paths absolute (against the working directory) and checks them.

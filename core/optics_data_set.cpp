@@ -86,14 +86,22 @@ bool systemNumberAllowed(int32_t number) {
   return number != 0;
 }
 
-void setDecentration(OpticsDataSet& optics, int i, double tiltDegrees, double azimuthDegrees) {
-  optics.dezentr[i][1] = tiltDegrees * kDegree;
-  optics.dezentr[i][2] = azimuthDegrees * kDegree;
+void setTilt(OpticsDataSet& optics, int i, double degrees) {
+  optics.dezentr[i][1] = degrees * kDegree;
 }
 
-void setPlateDecentration(OpticsDataSet& optics, double tiltDegrees, double azimuthDegrees) {
-  setDecentration(optics, optics.savartSurface, tiltDegrees, azimuthDegrees);
-  setDecentration(optics, optics.savartSurface + 1, tiltDegrees, azimuthDegrees);
+void setAzimuth(OpticsDataSet& optics, int i, double degrees) {
+  optics.dezentr[i][2] = degrees * kDegree;
+}
+
+void setPlateTilt(OpticsDataSet& optics, double degrees) {
+  setTilt(optics, optics.savartSurface, degrees);
+  setTilt(optics, optics.savartSurface + 1, degrees);
+}
+
+void setPlateAzimuth(OpticsDataSet& optics, double degrees) {
+  setAzimuth(optics, optics.savartSurface, degrees);
+  setAzimuth(optics, optics.savartSurface + 1, degrees);
 }
 
 }  // namespace pk

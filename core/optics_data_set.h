@@ -61,9 +61,11 @@ bool focusLastSurfaceAllowed(int32_t f, int32_t k);
 // A system number is never 0.
 bool systemNumberAllowed(int32_t number);
 
-// Tilt and azimuth in degrees, stored in radians: of surface i, and of both surfaces of
-// the Savart plate, which tilts as a whole.
-void setDecentration(OpticsDataSet& optics, int i, double tiltDegrees, double azimuthDegrees);
-void setPlateDecentration(OpticsDataSet& optics, double tiltDegrees, double azimuthDegrees);
+// A tilt or azimuth in degrees, stored in radians: of surface i, and of both surfaces of the
+// Savart plate, which tilts as a whole.
+void setTilt(OpticsDataSet& optics, int i, double degrees);
+void setAzimuth(OpticsDataSet& optics, int i, double degrees);
+void setPlateTilt(OpticsDataSet& optics, double degrees);
+void setPlateAzimuth(OpticsDataSet& optics, double degrees);
 
 }  // namespace pk

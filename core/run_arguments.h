@@ -28,7 +28,7 @@ Fault reflectingSurfaceFault(const std::string& name, int32_t mirror, const Opti
 // A surface of the data set, 1 .. n.
 Fault surfaceFault(const std::string& name, int32_t surface, const OpticsDataSet& optics);
 // Tilt at most 5 degrees, azimuth in 0 <= azimuth < 360 degrees.
-Fault decentrationFault(const std::string& tiltName, double tilt, const std::string& azimuthName,
-                        double azimuth);
+Fault tiltFault(const std::string& name, double tilt);
+Fault azimuthFault(const std::string& name, double azimuth);
 
 }  // namespace pk

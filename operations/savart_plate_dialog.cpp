@@ -57,7 +57,8 @@ void decentreSavartPlate(Machine& machine, OpticsDataSet& optics) {
   } while (!decentrationAllowed(tiltDegrees, azimuthDegrees));
   waitKeyOrTimeout(machine, 3);
   screen.restoreRect(4, 4, 74, 5);
-  setPlateDecentration(optics, tiltDegrees, azimuthDegrees);
+  setPlateTilt(optics, tiltDegrees);
+  setPlateAzimuth(optics, azimuthDegrees);
 }
 
 }  // namespace pk
