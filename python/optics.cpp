@@ -168,7 +168,7 @@ OpticsDataSet readOpt(const std::filesystem::path& file) {
     throw;
   }
   fields.files().closeAll();
-  if (!optics || optics->surfaceCount < 10) {
+  if (!optics) {
     raiseValueError("'" + path + "' is not a readable optics data file");
   }
   optics->dataSetName = fileNameOf(path);

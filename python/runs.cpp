@@ -104,7 +104,6 @@ TracedBundle traceRays(const TracePlan& plan, const BundleGrid& grid, int /*thre
 
 Run trace(const OpticsDataSet& optics, double radius, long long rings, long long outer,
           long long mirror, const std::string& dim, long long threads) {
-  if (optics.surfaceCount < 10) raiseValueError("kein sinnvoller Datensatz vorhanden");
   Run run;
   run.optics = optics;
   run.grid = checkedGrid(optics, radius, rings, outer);
