@@ -10,13 +10,17 @@ from 0 to 5 degrees at one azimuth, on the largest grid the program takes (radiu
   of the innermost ring, whose rays surround the axis (the central ray itself does not go
   through the plate);
 
-and prints the wall time. Smaller grids (--rings, --outer) make a quick look.
+and prints the wall time. The traces run side by side on Python threads (the module lets go
+of the interpreter while it traces), one per processor unless --workers says otherwise.
+Smaller grids (--rings, --outer) make a quick look.
 
     PYTHONPATH=build/python /usr/bin/python3 examples/plate_tilt_sweep.py
 """
 import argparse
 import math
+import os
 import time
+from concurrent.futures import ThreadPoolExecutor
 
 import matplotlib
 
@@ -36,25 +40,32 @@ def parse_arguments():
     parser.add_argument("--tilts", type=int, default=50, help="how many tilts from 0 to --largest")
     parser.add_argument("--largest", type=float, default=5, help="the largest tilt, degrees")
     parser.add_argument("--azimuth", type=float, default=90, help="the tilt's azimuth, degrees")
-    parser.add_argument("--threads", type=int, default=0, help="for the trace; 0: all")
+    parser.add_argument("--workers", type=int, default=os.cpu_count(),
+                        help="traces side by side")
     parser.add_argument("--sheet", default="plate_tilt_sheet.png", help="the contact sheet")
     parser.add_argument("--plot", default="plate_tilt_phase.png", help="the phase plot")
     return parser.parse_args()
 
 
-def sweep(args):
-    """The intensity picture and the centre's phase of every tilt."""
+def one_tilt(args, tilt):
+    """The intensity picture, the centre's phase and the ray count at one tilt."""
     optics = polariskop.fixed_data()
     optics.plate_azimuth = args.azimuth
+    optics.plate_tilt = tilt
+    # One thread per trace: the traces themselves run side by side.
+    run = polariskop.trace(optics, args.radius, args.rings, args.outer, args.mirror, dim="r",
+                           threads=1)
+    centre = run.delta[run.ring == 1].astype(np.float64).mean()
+    return polariskop.image(run, "intensity"), centre, run.rays
+
+
+def sweep(args):
+    """The tilts, and the picture and centre phase of each."""
     tilts = np.linspace(0, args.largest, args.tilts)
-    pictures, centre_phases = [], []
-    for tilt in tilts:
-        optics.plate_tilt = tilt
-        run = polariskop.trace(optics, args.radius, args.rings, args.outer, args.mirror,
-                               dim="r", threads=args.threads)
-        pictures.append(polariskop.image(run, "intensity"))
-        centre_phases.append(run.delta[run.ring == 1].astype(np.float64).mean())
-    return tilts, pictures, np.array(centre_phases), run
+    with ThreadPoolExecutor(max_workers=args.workers) as pool:
+        results = list(pool.map(lambda tilt: one_tilt(args, tilt), tilts))
+    pictures = [picture for picture, _, _ in results]
+    return tilts, pictures, np.array([centre for _, centre, _ in results]), results[0][2]
 
 
 def contact_sheet(path, tilts, pictures, azimuth):
@@ -88,12 +99,12 @@ def phase_plot(path, tilts, phases, azimuth):
 def main():
     args = parse_arguments()
     start = time.perf_counter()
-    tilts, pictures, phases, last = sweep(args)
+    tilts, pictures, phases, rays = sweep(args)
     traced = time.perf_counter()
     contact_sheet(args.sheet, tilts, pictures, args.azimuth)
     phase_plot(args.plot, tilts, phases, args.azimuth)
     done = time.perf_counter()
-    print(f"{len(tilts)} tilts of {last.rays} rays each: traced and pictured in "
+    print(f"{len(tilts)} tilts of {rays} rays each: traced and pictured in "
           f"{traced - start:.2f} s, {done - start:.2f} s with the sheet and the plot")
     print(f"wrote {args.sheet} and {args.plot}")
 
