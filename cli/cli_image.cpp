@@ -24,6 +24,8 @@ constexpr int kBadArguments = 2;
 constexpr int kCannotWrite = 1;
 constexpr int kFieldFailed = 1;
 constexpr int kLargestScale = 16;
+// A picture of 2048 cells scaled by 16 would take gigabytes.
+constexpr int64_t kMostPicturePixels = 128'000'000;
 
 struct ImageRequest {
   MapKind picture = MapKind::Intensity;
@@ -78,6 +80,14 @@ std::string parseRequest(const Arguments& args, ImageRequest& request) {
     }
   }
   if (request.pngFile.empty()) return "--png FILE is needed";
+  const bool cellsAlone = request.cells != 0 && !rasterSizeFits(request.cells);
+  const int64_t width = int64_t{cellsAlone ? kCellPixels * request.cells : 640} * request.scale;
+  const int64_t height = int64_t{cellsAlone ? kCellPixels * request.cells : 480} * request.scale;
+  if (width * height > kMostPicturePixels) {
+    return "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels is more than " + std::to_string(kMostPicturePixels) +
+           "; take a smaller --scale";
+  }
   return {};
 }
 

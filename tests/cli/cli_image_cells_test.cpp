@@ -88,6 +88,8 @@ TEST(CliImageCells, CellCountsAndDirectoriesItCannotDraw) {
       {{"image", "intensity", run, "--png", png, "--cells", "5x"}, "not '5x'"},
       {{"image", "intensity", run, "--png", png, "--cells", "64"},
        "missing data fields in the directory: inull__.dat"},
+      {{"image", "intensity", run, "--png", png, "--cells", "2048", "--scale", "3"},
+       "a picture of 12288 x 12288 pixels is more than 128000000"},
   };
   for (const auto& [words, message] : cases) {
     const test::CliOutcome outcome = test::runPolariskopCli(words);
