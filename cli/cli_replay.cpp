@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/key_script.h"
 #include "cli/cli_commands.h"
+#include "app/key_script.h"
 #include "platform/whole_file.h"
 
 namespace pk {
