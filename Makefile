@@ -1,11 +1,13 @@
 # make run  - install what is missing, build, start the program
 # make test - install what is missing, build, run the whole test suite (also under ASan/UBSan)
 # make install [PREFIX=/usr/local] [DESTDIR=] - build, install programs, manual pages, icons
+#              and the Python module
 # make deb  - build, then the Debian package in build/package/
 
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libcli11-dev unifont xvfb xauth xdotool \
-            scdoc man-db dpkg-dev file desktop-file-utils imagemagick python3-numpy
+            scdoc man-db dpkg-dev file desktop-file-utils imagemagick \
+            pybind11-dev python3-dev python3-numpy python3-pytest python3-matplotlib
 PREFIX ?= /usr/local
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Warnings become errors with WERROR=ON (as CI builds).
@@ -49,6 +51,7 @@ deb: build
 
 bench: build
 	for b in build/bench_*; do $$b; done
+	PYTHONPATH=build/python /usr/bin/python3 bench/python_trace.py --cli build/polariskop-cli
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -25,12 +25,14 @@ struct Command {
 int cliReplay(const Arguments& args);
 int cliRun(const Arguments& args);
 int cliImage(const Arguments& args);
+int cliExport(const Arguments& args);
 int cliPrintout(const Arguments& args);
 int cliGlyphs(const Arguments& args);
 
 extern const Command kReplayCommand;
 extern const Command kRunCommand;
 extern const Command kImageCommand;
+extern const Command kExportCommand;
 extern const Command kPrintoutCommand;
 extern const Command kGlyphsCommand;
 

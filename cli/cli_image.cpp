@@ -6,8 +6,12 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
 #include "core/data_field.h"
+#include "core/map_picture.h"
 #include "core/phase_raster.h"
+#include "core/raster_maps.h"
 #include "core/run_directory.h"
+#include "core/run_parameters.h"
+#include "core/stored_run.h"
 #include "operations/intensity_image.h"
 #include "operations/phase_image.h"
 #include "platform/machine.h"
@@ -18,14 +22,15 @@ namespace pk {
 namespace {
 
 constexpr int kLargestScale = 16;
-
-enum class Picture { Intensity, PhaseTotal, PhaseModulo };
+// A picture of 2048 cells scaled by 16 would take gigabytes.
+constexpr int64_t kMostPicturePixels = 128'000'000;
 
 struct ImageRequest {
-  Picture picture = Picture::Intensity;
+  MapKind picture = MapKind::Intensity;
   std::string directory;
   std::string pngFile;
   int scale = 1;
+  int32_t cells = 0;  // 0: the stored rasters
 };
 
 // The words of the command line, as given.
@@ -34,6 +39,7 @@ struct ImageWords {
   std::string directory;
   std::string pngFile;
   std::string scale = "1";
+  std::string cells;
 };
 
 void declareOptions(CommandLine& line, ImageWords& words) {
@@ -47,13 +53,33 @@ void declareOptions(CommandLine& line, ImageWords& words) {
                   "enlarge every pixel to K x K, K from 1 to " + std::to_string(kLargestScale) +
                       " (default 1)")
       ->type_name("K");
+  options
+      .add_option("--cells", words.cells,
+                  "draw from a K x K raster of the stored rays, K from " +
+                      std::to_string(kSmallestMapSize) + " to " + std::to_string(kLargestMapSize) +
+                      " (above " + std::to_string(kLargestRasterSize) +
+                      " the cells alone, 2 x 2 pixels each)")
+      ->type_name("K");
 }
 
-Picture pictureOf(const std::string& word) {
-  if (word == "intensity") return Picture::Intensity;
-  if (word == "phase-total") return Picture::PhaseTotal;
-  if (word == "phase-mod2pi") return Picture::PhaseModulo;
-  throw BadArgument("unknown picture '" + word + "' (intensity, phase-total or phase-mod2pi)");
+MapKind pictureOf(const std::string& word) {
+  const std::optional<MapKind> picture = mapKindOf(word);
+  if (!picture) {
+    throw BadArgument("unknown picture '" + word + "' (intensity, phase-total or phase-mod2pi)");
+  }
+  return *picture;
+}
+
+// The picture's size in pixels must stay within memory.
+void checkPictureSize(const ImageRequest& request) {
+  const bool cellsAlone = request.cells != 0 && !rasterSizeFits(request.cells);
+  const int64_t width = int64_t{cellsAlone ? kCellPixels * request.cells : 640} * request.scale;
+  const int64_t height = int64_t{cellsAlone ? kCellPixels * request.cells : 480} * request.scale;
+  if (width * height > kMostPicturePixels) {
+    throw BadArgument("a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels is more than " + std::to_string(kMostPicturePixels) +
+                      "; take a smaller --scale");
+  }
 }
 
 ImageRequest requestOf(const ImageWords& words) {
@@ -62,6 +88,10 @@ ImageRequest requestOf(const ImageWords& words) {
   request.directory = words.directory;
   request.pngFile = words.pngFile;
   request.scale = wholeNumberIn("--scale", words.scale, 1, kLargestScale);
+  if (!words.cells.empty()) {
+    request.cells = wholeNumberIn("--cells", words.cells, kSmallestMapSize, kLargestMapSize);
+  }
+  checkPictureSize(request);
   return request;
 }
 
@@ -71,29 +101,60 @@ std::string joined(const std::vector<std::string>& names) {
   return text;
 }
 
+constexpr const char* kDamaged =
+    "damaged data directory: paramet.dat does not fit a ray computation";
+
+int32_t phaseModeOf(MapKind picture) {
+  return picture == MapKind::PhaseTotal ? kTotalPhaseImage : kModuloPhaseImage;
+}
+
 // Draws the picture on the graphics screen; empty, or the reason why it cannot be drawn.
-std::string drawPicture(Machine& machine, RunState& run, Picture picture) {
+std::string drawPicture(Machine& machine, RunState& run, MapKind picture) {
   const FileSystem& files = machine.fileSystem();
   const MissingFields missing =
-      picture == Picture::Intensity ? missingRunFields(files, run) : missingPhaseFields(files, run);
+      picture == MapKind::Intensity ? missingRunFields(files, run) : missingPhaseFields(files, run);
   if (missing.any()) return "missing data fields in the directory: " + joined(missing.files);
   bool fits = false;
-  if (picture == Picture::Intensity) {
+  if (picture == MapKind::Intensity) {
     openRunFields(machine.dataFields(), run);
     fits = drawStoredIntensityImage(machine, run);
   } else {
-    const int32_t mode = picture == Picture::PhaseTotal ? kTotalPhaseImage : kModuloPhaseImage;
-    fits = drawStoredPhaseImage(machine, run, mode) != PhaseImageResult::DamagedDirectory;
+    fits = drawStoredPhaseImage(machine, run, phaseModeOf(picture)) !=
+           PhaseImageResult::DamagedDirectory;
   }
   machine.files().closeAll();
-  if (!fits) return "damaged data directory: paramet.dat does not fit a ray computation";
+  if (!fits) return kDamaged;
+  return {};
+}
+
+// The picture of a K x K map of the stored rays: on the screen beside the summary while it
+// fits there, else the cells alone. Empty, or the reason why it cannot be drawn.
+std::string drawMapPicture(Machine& machine, RunState& run, const ImageRequest& request,
+                           RgbImage& picture) {
+  const MissingFields missing = missingRayFields(machine.fileSystem(), run);
+  if (missing.any()) return "missing data fields in the directory: " + joined(missing.files);
+  const std::optional<StoredRays> rays = readStoredRays(machine.dataFields(), run);
+  machine.files().closeAll();
+  if (!rays) return kDamaged;
+  const RasterMap map = mapOfKind(request.picture, {rays->x, rays->y, rays->i0, rays->delta},
+                                  rays->parameters.receiverHalfEdge, request.cells);
+  if (!rasterSizeFits(request.cells)) {
+    picture = mapPicture(map, request.picture);
+    return {};
+  }
+  if (request.picture == MapKind::Intensity) {
+    drawIntensityMap(machine, rays->parameters, map);
+  } else {
+    drawPhaseMap(machine, rays->parameters, phaseModeOf(request.picture), map);
+  }
+  picture = renderGraphics(machine.graphics());
   return {};
 }
 
 }  // namespace
 
 const Command kImageCommand = {
-    "image", "(intensity | phase-total | phase-mod2pi) DIR\n--png FILE [--scale K]",
+    "image", "(intensity | phase-total | phase-mod2pi) DIR\n--png FILE [--scale K] [--cells K]",
     "a stored run's picture as the menu entry draws it, as a PNG file", cliImage};
 
 int cliImage(const Arguments& args) {
@@ -122,8 +183,14 @@ int cliImage(const Arguments& args) {
   machine.setGraphicsMode();
   machine.clearScreen();
   std::string failure;
+  RgbImage drawn;
   try {
-    failure = drawPicture(machine, run, request.picture);
+    if (request.cells == 0) {
+      failure = drawPicture(machine, run, request.picture);
+      drawn = renderGraphics(machine.graphics());
+    } else {
+      failure = drawMapPicture(machine, run, request, drawn);
+    }
   } catch (const FieldError& error) {
     machine.files().closeAll();
     std::cerr << "polariskop-cli image: " << describeFieldError(error) << "\n";
@@ -133,7 +200,7 @@ int cliImage(const Arguments& args) {
     std::cerr << "polariskop-cli image: " << request.directory << ": " << failure << "\n";
     return kExitBadArguments;
   }
-  const RgbImage picture = scaleImage(renderGraphics(machine.graphics()), request.scale);
+  const RgbImage picture = scaleImage(drawn, request.scale);
   std::string error;
   if (!writePng(request.pngFile, picture, &error)) {
     std::cerr << "polariskop-cli image: cannot write " << request.pngFile << ": " << error << "\n";

@@ -9,8 +9,8 @@
 namespace pk {
 namespace {
 
-const Command* const kCommands[] = {&kReplayCommand, &kRunCommand, &kImageCommand,
-                                    &kPrintoutCommand, &kGlyphsCommand};
+const Command* const kCommands[] = {&kReplayCommand, &kRunCommand,      &kImageCommand,
+                                    &kExportCommand, &kPrintoutCommand, &kGlyphsCommand};
 
 constexpr size_t kWidth = 80;
 

@@ -33,6 +33,7 @@ class CommandLine {
 
   // Where the command declares its arguments and options.
   CLI::App& options() { return app_; }
+  const CLI::App& options() const { return app_; }
 
   // Collects the words after the command's name. Throws BadArgument when they do not fit.
   Parsed parse(const Arguments& args);

@@ -10,7 +10,6 @@
 #include <iostream>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #include "app/program_state.h"
 #include "base/cp437.h"
@@ -24,6 +23,7 @@
 #include "core/fixed_data.h"
 #include "core/optics_file.h"
 #include "core/ray_run.h"
+#include "core/run_arguments.h"
 #include "core/run_directory.h"
 #include "operations/ray_computation.h"
 #include "operations/run_displays.h"
@@ -39,6 +39,14 @@ constexpr int kOverlapStatus = 3;
 constexpr int kRunFailed = 1;
 constexpr int kProgressBarWidth = 40;
 
+// One --tilt SURFACE:DEG:AZIMUTH, as given.
+struct SurfaceTilt {
+  std::string text;
+  int16_t surface = 0;
+  double tilt = 0;
+  double azimuth = 0;
+};
+
 struct RunRequest {
   bool fixed = false;
   std::string optFile;
@@ -52,6 +60,9 @@ struct RunRequest {
   std::string outDirectory;
   std::string pngFile;
   bool progress = false;
+  std::vector<SurfaceTilt> tilts;        // applied in their order, before the plate's
+  std::optional<std::string> plateTilt;  // none: the data set's
+  std::optional<std::string> plateAzimuth;
 };
 
 std::optional<double> parseNumber(const std::string& text) {
@@ -62,15 +73,36 @@ std::optional<double> parseNumber(const std::string& text) {
   return value;
 }
 
+void require(const Fault& fault) {
+  if (fault) throw BadArgument(*fault);
+}
+
 int16_t parseWholeNumber(const std::string& option, const std::string& text) {
   const std::optional<double> value = parseNumber(text);
-  if (!value || *value != std::nearbyint(*value)) {
-    throw BadArgument(option + " '" + text + "' is not a whole number");
-  }
-  if (*value < -32768 || *value > 32767) {
-    throw BadArgument(option + " " + text + " is out of range");
-  }
+  require(wholeNumberFault(option, text, value.value_or(NAN)));
   return static_cast<int16_t>(*value);
+}
+
+double parseDegrees(const std::string& option, const std::string& text) {
+  const std::optional<double> value = parseNumber(text);
+  if (!value) throw BadArgument(option + " '" + text + "' is not a number");
+  return *value;
+}
+
+// SURFACE:DEG:AZIMUTH; the values are checked against the data set later.
+SurfaceTilt parseSurfaceTilt(const std::string& text) {
+  SurfaceTilt tilt;
+  tilt.text = text;
+  const size_t first = text.find(':');
+  const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+  if (second == std::string::npos || text.find(':', second + 1) != std::string::npos) {
+    throw BadArgument("--tilt '" + text + "' is not SURFACE:DEG:AZIMUTH");
+  }
+  tilt.surface = parseWholeNumber("--tilt " + text + ": the surface", text.substr(0, first));
+  tilt.tilt =
+      parseDegrees("--tilt " + text + ": the tilt", text.substr(first + 1, second - first - 1));
+  tilt.azimuth = parseDegrees("--tilt " + text + ": the azimuth", text.substr(second + 1));
+  return tilt;
 }
 
 template <typename Choice>
@@ -104,6 +136,8 @@ constexpr ValuedOption kValued[] = {
     {"--dim", "r|e", "dimension on the farthest ray (r) or the receiver (e)", true},
     {"--out", "DIR", "the data directory, created when missing", true},
     {"--png", "FILE", "also the last graphics screen as a PNG file", false},
+    {"--plate-tilt", "DEG", "tilt the Savart plate by DEG degrees, at most 5", false},
+    {"--plate-azimuth", "DEG", "the azimuth of the plate's tilt, 0 to below 360 degrees", false},
 };
 
 void declareOptions(CommandLine& line) {
@@ -114,6 +148,12 @@ void declareOptions(CommandLine& line) {
         ->type_name(option.value)
         ->required(option.required);
   }
+  options
+      .add_option("--tilt",
+                  "tilt one surface by DEG degrees (at most 5) towards AZIMUTH (0 to below 360); "
+                  "given once per surface")
+      ->type_name("SURFACE:DEG:AZIMUTH")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   options.add_flag("--progress", "a progress bar on standard error if it is a terminal");
 }
 
@@ -135,12 +175,9 @@ RunRequest parseArguments(const CommandLine& line) {
   request.radius = static_cast<float>(std::clamp(*radius, -double{FLT_MAX}, double{FLT_MAX}));
   request.radiusText = values["--radius"];
   request.rings = parseWholeNumber("--rings", values["--rings"]);
-  if (request.rings < 1) throw BadArgument("--rings " + values["--rings"] + " is below 1");
+  require(ringCountFault("--rings", values["--rings"], request.rings));
   request.outer = parseWholeNumber("--outer", values["--outer"]);
-  if (!isOuterRasterCount(request.outer)) {
-    throw BadArgument("--outer " + values["--outer"] +
-                      " is not one of 16, 32, 64, 128, 256, 512, 1024");
-  }
+  require(outerRasterCountFault("--outer", values["--outer"], request.outer));
   request.mirror = parseWholeNumber("--mirror", values["--mirror"]);
   if (values.count("--output") != 0) {
     request.output = parseLetter("--output", values["--output"], outputFormOf, "k, p, i, r");
@@ -148,6 +185,11 @@ RunRequest parseArguments(const CommandLine& line) {
   request.dimensioning = parseLetter("--dim", values["--dim"], dimensioningOf, "r, e");
   request.outDirectory = values["--out"];
   request.pngFile = values["--png"];
+  for (const std::string& tilt : line.options().get_option("--tilt")->results()) {
+    request.tilts.push_back(parseSurfaceTilt(tilt));
+  }
+  if (values.count("--plate-tilt") != 0) request.plateTilt = values["--plate-tilt"];
+  if (values.count("--plate-azimuth") != 0) request.plateAzimuth = values["--plate-azimuth"];
   return request;
 }
 
@@ -170,22 +212,37 @@ OpticsDataSet loadOptics(DataFields& fields, const RunRequest& request) {
 }
 
 void checkAgainstOptics(const RunRequest& request, const OpticsDataSet& optics) {
-  if (checkBundleRadius(request.radius, optics) != RadiusVerdict::Accepted) {
-    std::ostringstream text;
-    text << "--radius " << request.radiusText << " is outside 0.1 ... " << std::sqrt(optics.fh[1])
-         << " mm (the free radius of surface 1)";
-    throw BadArgument(text.str());
+  require(radiusFault("--radius", request.radiusText, request.radius, optics));
+  require(capacityFault("--rings", "--outer",
+                        makeBundleGrid(request.radius, request.rings, request.outer)));
+  require(reflectingSurfaceFault("--mirror", request.mirror, optics));
+}
+
+// The tilts of single surfaces, then the plate's: each value checked as the change dialog
+// and the Savart plate dialog check it (a plate angle not given keeps the data set's).
+void applyDecentrations(const RunRequest& request, OpticsDataSet& optics) {
+  std::vector<int16_t> seen;
+  for (const SurfaceTilt& t : request.tilts) {
+    const std::string option = "--tilt " + t.text + ":";
+    require(surfaceFault(option + " surface", t.surface, optics));
+    if (std::find(seen.begin(), seen.end(), t.surface) != seen.end()) {
+      throw BadArgument(option + " surface " + std::to_string(t.surface) + " is tilted twice");
+    }
+    seen.push_back(t.surface);
+    require(tiltFault(option + " the tilt", t.tilt));
+    require(azimuthFault(option + " the azimuth", t.azimuth));
+    setTilt(optics, t.surface, t.tilt);
+    setAzimuth(optics, t.surface, t.azimuth);
   }
-  const BundleGrid grid = makeBundleGrid(request.radius, request.rings, request.outer);
-  if (!withinCapacity(grid)) {
-    throw BadArgument("the grid of --rings " + std::to_string(request.rings) + " and --outer " +
-                      std::to_string(request.outer) + " gives " + std::to_string(grid.totalRays) +
-                      " rays; at most " + std::to_string(kRayCapacity) + " fit");
+  if (request.plateTilt) {
+    const double tilt = parseDegrees("--plate-tilt", *request.plateTilt);
+    require(tiltFault("--plate-tilt", tilt));
+    setPlateTilt(optics, tilt);
   }
-  if (!isReflectingSurfaceAllowed(request.mirror, optics)) {
-    throw BadArgument("--mirror " + std::to_string(request.mirror) + " is outside " +
-                      std::to_string(optics.focusLastSurface + 1) + " ... " +
-                      std::to_string(optics.surfaceCount - 8));
+  if (request.plateAzimuth) {
+    const double azimuth = parseDegrees("--plate-azimuth", *request.plateAzimuth);
+    require(azimuthFault("--plate-azimuth", azimuth));
+    setPlateAzimuth(optics, azimuth);
   }
 }
 
@@ -241,7 +298,9 @@ class ProgressBar : public RunObserver {
 const Command kRunCommand = {"run",
                              "(--fixed | --opt FILE) --radius R --rings N --outer M\n"
                              "--mirror m [--output k|p|i|r] --dim r|e --out DIR\n"
-                             "[--png FILE] [--progress]",
+                             "[--png FILE] [--progress]\n"
+                             "[--tilt SURFACE:DEG:AZIMUTH ...] [--plate-tilt DEG]\n"
+                             "[--plate-azimuth DEG]",
                              "one ray computation into a data directory", cliRun};
 
 int cliRun(const Arguments& args) {
@@ -256,6 +315,7 @@ int cliRun(const Arguments& args) {
     request = parseArguments(line);
     checkPaths(request, machine.fileSystem());
     state.optics = loadOptics(machine.dataFields(), request);
+    applyDecentrations(request, state.optics);
     checkAgainstOptics(request, state.optics);
   } catch (const BadArgument& bad) {
     return line.refuse(bad);

@@ -55,6 +55,22 @@ bool withinCapacity(const BundleGrid& grid) {
   return grid.totalRays - 1 < kRayCapacity;
 }
 
+float ringRayWeight(const BundleGrid& grid, int k) {
+  return static_cast<float>(grid.pointsPerRing[1]) / grid.pointsPerRing[k];
+}
+
+std::vector<RayPlace> rayPlaces(const BundleGrid& grid) {
+  std::vector<RayPlace> places;
+  places.reserve(static_cast<size_t>(grid.totalRays));
+  for (int k = 1; k <= grid.ringCount; ++k) {
+    for (int j = 1; j <= grid.pointsPerRing[k]; ++j) {
+      places.push_back({static_cast<int16_t>(k), static_cast<int16_t>(j)});
+    }
+  }
+  places.push_back({});
+  return places;
+}
+
 bool isReflectingSurfaceAllowed(int32_t m, const OpticsDataSet& optics) {
   return m >= 1 && m > optics.focusLastSurface && m <= optics.surfaceCount - 8;
 }

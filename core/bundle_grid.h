@@ -54,6 +54,19 @@ int16_t pointsForArcSteps(int32_t arcSteps);
 BundleGrid makeBundleGrid(float radius, int16_t ringCount, int16_t outerRasterCount);
 bool withinCapacity(const BundleGrid& grid);
 
+// Equal-area rings: a ray of ring k stands for 1 / pointsPerRing(k) of such an area; its
+// weight is that share relative to a ray of ring 1.
+float ringRayWeight(const BundleGrid& grid, int k);
+
+// Where ray r of the grid starts: ring k (1 .. N) and point j on it (1 ..); the central ray,
+// the last, has ring 0 and point 0.
+struct RayPlace {
+  int16_t ring = 0;
+  int16_t point = 0;
+};
+// Index r - 1 for ray r, totalRays entries.
+std::vector<RayPlace> rayPlaces(const BundleGrid& grid);
+
 // f < m <= n - 8 (and m at least 1).
 bool isReflectingSurfaceAllowed(int32_t m, const OpticsDataSet& optics);
 // The choice of a one-letter answer ("k", "p", "i", "r"; "r", "e"); nothing for any other.

@@ -71,6 +71,17 @@ std::vector<int32_t> lastRayOfRing(const BundleGrid& grid) {
   return last;
 }
 
+std::vector<float> startingWeights(const BundleGrid& grid) {
+  std::vector<float> weights;
+  weights.reserve(static_cast<size_t>(grid.totalRays));
+  for (int k = 1; k <= grid.ringCount; ++k) {
+    weights.insert(weights.end(), static_cast<size_t>(grid.pointsPerRing[k]),
+                   ringRayWeight(grid, k));
+  }
+  weights.push_back(kCentralRayWeight);
+  return weights;
+}
+
 TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid) {
   TracedBundle bundle;
   BundleRecorder recorder(bundle, grid.totalRays);
@@ -80,8 +91,7 @@ TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid) {
     const int16_t points = grid.pointsPerRing[k];
     const double rk = std::sqrt(static_cast<double>(k) / grid.ringCount) * grid.bundleRadius;
     const double beta = kTwoPi / points;
-    // Equal-area rings: a ray of ring k stands for 1 / points of such an area.
-    const float weight = static_cast<float>(grid.pointsPerRing[1]) / points;
+    const float weight = ringRayWeight(grid, k);
     int j = 1;
     for (; j + kRayBatch - 1 <= points; j += kRayBatch) {
       for (int l = 0; l < kRayBatch; ++l) {

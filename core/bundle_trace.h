@@ -33,6 +33,10 @@ struct TracedBundle {
 // The ray number of the last ray of each ring, 1 .. N (index 0 unused, 0).
 std::vector<int32_t> lastRayOfRing(const BundleGrid& grid);
 
+// The weight each ray of the grid starts with, in ray order: its ring's, and for the central
+// ray kCentralRayWeight.
+std::vector<float> startingWeights(const BundleGrid& grid);
+
 // Traces the grid's rays (the central ray without the plate) with the plan's surfaces.
 TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid);
 

@@ -47,7 +47,61 @@ double degreesOf(double radians) {
 }
 
 bool decentrationAllowed(double tiltDegrees, double azimuthDegrees) {
-  return tiltDegrees <= 5 && 0 <= azimuthDegrees && azimuthDegrees < 360;
+  return tiltAllowed(tiltDegrees) && azimuthAllowed(azimuthDegrees);
+}
+
+bool tiltAllowed(double tiltDegrees) {
+  return tiltDegrees <= kLargestTiltDegrees;
+}
+
+bool azimuthAllowed(double azimuthDegrees) {
+  return 0 <= azimuthDegrees && azimuthDegrees < kFullCircleDegrees;
+}
+
+bool vertexDistanceAllowed(double distance) {
+  return distance != 0;
+}
+
+bool radiusAllowed(double radius) {
+  return radius != 0;
+}
+
+bool freeDiameterAllowed(double diameter) {
+  return diameter > 0;
+}
+
+bool enteredIndexAllowed(double index) {
+  return index >= 1;
+}
+
+bool changedIndexAllowed(double index) {
+  return index != 0;
+}
+
+bool focusLastSurfaceAllowed(int32_t f, int32_t k) {
+  return f >= 0 && f <= k;
+}
+
+bool systemNumberAllowed(int32_t number) {
+  return number != 0;
+}
+
+void setTilt(OpticsDataSet& optics, int i, double degrees) {
+  optics.dezentr[i][1] = degrees * kDegree;
+}
+
+void setAzimuth(OpticsDataSet& optics, int i, double degrees) {
+  optics.dezentr[i][2] = degrees * kDegree;
+}
+
+void setPlateTilt(OpticsDataSet& optics, double degrees) {
+  setTilt(optics, optics.savartSurface, degrees);
+  setTilt(optics, optics.savartSurface + 1, degrees);
+}
+
+void setPlateAzimuth(OpticsDataSet& optics, double degrees) {
+  setAzimuth(optics, optics.savartSurface, degrees);
+  setAzimuth(optics, optics.savartSurface + 1, degrees);
 }
 
 }  // namespace pk

@@ -40,7 +40,32 @@ double squaredHalfDiameter(double diameter);
 double diameterOf(double squaredHalf);
 double degreesOf(double radians);
 
+// The answers the entry and change dialogs accept, as the user types them.
+inline constexpr double kLargestTiltDegrees = 5;
+inline constexpr double kFullCircleDegrees = 360;
 // Tilt at most 5 degrees, azimuth in 0 <= azimuth < 360 degrees.
 bool decentrationAllowed(double tiltDegrees, double azimuthDegrees);
+bool tiltAllowed(double tiltDegrees);
+bool azimuthAllowed(double azimuthDegrees);
+// A vertex distance and a radius are never 0 (a plane surface is answered "u").
+bool vertexDistanceAllowed(double distance);
+bool radiusAllowed(double radius);
+// A free diameter above 0.
+bool freeDiameterAllowed(double diameter);
+// The entry dialog takes indices from 1 on; the change dialog any index but 0.
+bool enteredIndexAllowed(double index);
+bool changedIndexAllowed(double index);
+// The focusing objective ends at one of the k user surfaces (or 0), or no reflecting
+// surface of a ray computation could be chosen.
+bool focusLastSurfaceAllowed(int32_t f, int32_t k);
+// A system number is never 0.
+bool systemNumberAllowed(int32_t number);
+
+// A tilt or azimuth in degrees, stored in radians: of surface i, and of both surfaces of the
+// Savart plate, which tilts as a whole.
+void setTilt(OpticsDataSet& optics, int i, double degrees);
+void setAzimuth(OpticsDataSet& optics, int i, double degrees);
+void setPlateTilt(OpticsDataSet& optics, double degrees);
+void setPlateAzimuth(OpticsDataSet& optics, double degrees);
 
 }  // namespace pk

@@ -8,6 +8,7 @@
 #include "base/cp437.h"
 #include "core/data_field.h"
 #include "core/phase_reduction.h"
+#include "core/raster_maps.h"
 #include "core/run_parameters.h"
 
 namespace pk {
@@ -54,12 +55,6 @@ constexpr int16_t kSiteX = 99;
 constexpr int16_t kSiteY = 100;
 constexpr int16_t kSiteDelta = 101;
 constexpr int16_t kSiteWriteCell = 102;
-
-// The raster index of a coordinate inside the receiver, or 0 when |u| >= a.
-int32_t phaseCellIndex(float u, double a, double w) {
-  if (!(std::fabs(u) < a)) return 0;
-  return static_cast<int32_t>(std::nearbyint((u + a) / w)) + 1;
-}
 
 // A value between two classes takes the class whose bound is nearer (the lower on a tie).
 int nearestModuloClass(float v) {
@@ -126,7 +121,7 @@ int16_t buildPhaseRaster(DataFields& fields, const RunState& run, int32_t ringCo
   for (size_t f = 0; f < kPerRayFields.size(); ++f) {
     perRay[f] = fields.open(dataFieldPath(run, kPerRayFields[f].file), kFourByteRecords);
   }
-  const double w = 2 * a / (n - 1);
+  const double w = phaseCellWidth(a, n);
   for (int32_t k = 1; k <= totalRays; ++k) {
     const int32_t ix = phaseCellIndex(fields.readSingle(perRay[0], k, kSiteX), a, w);
     if (ix == 0) continue;

@@ -1,25 +1,13 @@
 #include "core/raster.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "core/data_field.h"
+#include "core/raster_maps.h"
 #include "core/ray_run.h"
 #include "core/run_parameters.h"
 
 namespace pk {
-namespace {
-
-// The receiver half edge must fit the 32-bit parameter record.
-constexpr int32_t kLargestHalfEdgeRadius = 2147483646;
-
-// Cell index (1-based) of a coordinate inside the receiver.
-int32_t cellIndex(float v, double a, float w) {
-  return static_cast<int32_t>(std::nearbyint((v + a) / w)) + 1;
-}
-
-}  // namespace
 
 LandingPoint readLandingPoint(DataFields& fields, const RunState& run, int32_t ray, int16_t siteX,
                               int16_t siteY) {
@@ -45,7 +33,7 @@ double convertToRaster(DataFields& fields, const BundleGrid& grid, Dimensioning 
     observer.receiverResized(a);
     fields.writeLong(run.parametFile, at.halfEdge(), static_cast<int32_t>(std::nearbyint(a)), 20);
   }
-  const float w = static_cast<float>(2 * a / (n - 1));
+  const float w = intensityCellWidth(a, n);
   observer.accumulationStarted();
   const float max = accumulateRaster(fields, run, grid.totalRays, a, n, w);
   if (max > 0) {
@@ -59,25 +47,19 @@ double resizedHalfEdge(DataFields& fields, const RunState& run, int32_t totalRay
   int32_t farthest = 0;
   for (int32_t r = 1; r <= totalRays; ++r) {
     const LandingPoint point = readLandingPoint(fields, run, r, 18, 19);
-    const double u = std::max(std::fabs(point.x), std::fabs(point.y));
-    if (u > farthest) {
-      farthest = static_cast<int32_t>(
-          std::min(std::nearbyint(u), static_cast<double>(kLargestHalfEdgeRadius)));
-    }
+    farthest = farthestLanding(farthest, point.x, point.y);
   }
-  return farthest + 1.0;
+  return resizedHalfEdgeOf(farthest);
 }
 
 float accumulateRaster(DataFields& fields, const RunState& run, int32_t totalRays, double a,
                        int32_t n, float w) {
   float max = 0;
   for (int32_t r = 1; r <= totalRays; ++r) {
-    const float x = fields.readSingle(run.xkoordFile, r, 111);
-    if (std::fabs(x) >= a) continue;
-    const int32_t i = cellIndex(x, a, w);
-    const float y = fields.readSingle(run.ykoordFile, r, 112);
-    if (std::fabs(y) >= a) continue;
-    const int32_t j = cellIndex(y, a, w);
+    const int32_t i = intensityCellIndex(fields.readSingle(run.xkoordFile, r, 111), a, w);
+    if (i == 0) continue;
+    const int32_t j = intensityCellIndex(fields.readSingle(run.ykoordFile, r, 112), a, w);
+    if (j == 0) continue;
     const float v = fields.readSingle(run.inullFile, r, 113);
     float c = fields.readSingle2D(run.rasterFile, n, i, j, 114);
     c = c + v;

@@ -25,14 +25,13 @@ void reportLosses(RunObserver& observer, std::vector<int16_t>::const_iterator fi
   for (; first != last; ++first) observer.rayLost(*first);
 }
 
-// Every ray of the grid traced, then stored and told of in ray order, as if each ray were
-// traced and stored before the next: its losses, its fields, the end of its ring. The first
+// The traced rays of the grid stored and told of in ray order, as if each ray were traced
+// and stored before the next: its losses, its fields, the end of its ring. The first
 // overlap, if any, after the losses of the ray that met it.
-std::optional<SurfaceOverlap> traceGrid(DataFields& fields, const RunSetup& setup, RunState& run,
-                                        RunObserver& observer) {
+std::optional<SurfaceOverlap> replayBundle(DataFields& fields, const RunSetup& setup,
+                                           const TracedBundle& bundle, RunState& run,
+                                           RunObserver& observer) {
   const BundleGrid& grid = setup.grid;
-  const TracePlan plan = loadTracePlan(setup.optics, setup.options.reflectingSurface);
-  const TracedBundle bundle = traceBundle(plan, grid);
   const std::vector<int32_t> ringEnds = lastRayOfRing(grid);
   int ring = 1;
   for (int32_t r = 1; r <= bundle.rayCount; ++r) {
@@ -69,6 +68,25 @@ RunParameters parametersOfRun(const RunSetup& setup, double receiverHalfEdge) {
   return p;
 }
 
+// The parameters are written before the trace starts; the receiver is the system's until
+// the raster resizes it.
+void startRun(DataFields& fields, const RunSetup& setup, const RunState& run,
+              RunObserver& observer) {
+  writeRunParameters(fields, run.parametFile, parametersOfRun(setup, kSystemReceiverHalfEdge));
+  observer.traceStarted();
+}
+
+RunOutcome finishRun(DataFields& fields, const RunSetup& setup, const TracedBundle& bundle,
+                     RunState& run, RunObserver& observer) {
+  RunOutcome outcome;
+  outcome.receiverHalfEdge = kSystemReceiverHalfEdge;
+  outcome.overlap = replayBundle(fields, setup, bundle, run, observer);
+  if (outcome.overlap) return outcome;
+  outcome.receiverHalfEdge =
+      convertToRaster(fields, setup.grid, setup.options.dimensioning, run, observer);
+  return outcome;
+}
+
 }  // namespace
 
 void createRunFields(DataFields& fields, const BundleGrid& grid, RunState& run) {
@@ -90,15 +108,15 @@ void createRunFields(DataFields& fields, const BundleGrid& grid, RunState& run) 
 
 RunOutcome computeRun(DataFields& fields, const RunSetup& setup, RunState& run,
                       RunObserver& observer) {
-  RunOutcome outcome;
-  outcome.receiverHalfEdge = kSystemReceiverHalfEdge;
-  writeRunParameters(fields, run.parametFile, parametersOfRun(setup, outcome.receiverHalfEdge));
-  observer.traceStarted();
-  outcome.overlap = traceGrid(fields, setup, run, observer);
-  if (outcome.overlap) return outcome;
-  outcome.receiverHalfEdge =
-      convertToRaster(fields, setup.grid, setup.options.dimensioning, run, observer);
-  return outcome;
+  startRun(fields, setup, run, observer);
+  const TracePlan plan = loadTracePlan(setup.optics, setup.options.reflectingSurface);
+  return finishRun(fields, setup, traceBundle(plan, setup.grid), run, observer);
+}
+
+RunOutcome storeRun(DataFields& fields, const RunSetup& setup, const TracedBundle& bundle,
+                    RunState& run, RunObserver& observer) {
+  startRun(fields, setup, run, observer);
+  return finishRun(fields, setup, bundle, run, observer);
 }
 
 SummaryValues summaryOfRun(const RunSetup& setup, double receiverHalfEdge) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/bundle_grid.h"
+#include "core/bundle_trace.h"
 #include "core/computation_summary.h"
 #include "core/optics_data_set.h"
 #include "core/run_directory.h"
@@ -66,6 +67,11 @@ void createRunFields(DataFields& fields, const BundleGrid& grid, RunState& run);
 // to show and close.
 RunOutcome computeRun(DataFields& fields, const RunSetup& setup, RunState& run,
                       RunObserver& observer);
+
+// The same run for rays traced before with traceBundle on the setup's grid: the fields,
+// reports and outcome computeRun gives.
+RunOutcome storeRun(DataFields& fields, const RunSetup& setup, const TracedBundle& bundle,
+                    RunState& run, RunObserver& observer);
 
 // The computation summary of a run (after any resizing, with that half edge).
 SummaryValues summaryOfRun(const RunSetup& setup, double receiverHalfEdge);

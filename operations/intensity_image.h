@@ -5,6 +5,8 @@
 namespace pk {
 
 class Machine;
+struct RasterMap;
+struct RunParameters;
 struct RunState;
 
 // Run > Intensitaetsbild: directory selection, summary, picture, Enter prompt.
@@ -22,8 +24,8 @@ bool drawStoredIntensityImage(Machine& machine, const RunState& run);
 // Draws raster.dat (open under rasterFile) as 16 grey levels; returns early on Esc.
 void drawIntensityImage(Machine& machine, int16_t rasterFile, int32_t n);
 
-// The grey level of a normalised intensity: 15 v to the nearest integer, halves to even;
-// values below 0 (or not a number) give 0, values above 1 give 15.
-int greyLevel(float v);
+// The same picture of a stored run from an intensity map of its rays (of a size the screen
+// holds beside the summary): the summary, which gives the map's size, then its grey levels.
+void drawIntensityMap(Machine& machine, const RunParameters& stored, const RasterMap& map);
 
 }  // namespace pk

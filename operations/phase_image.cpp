@@ -1,42 +1,19 @@
 #include "operations/phase_image.h"
 
-#include <array>
-#include <cmath>
-
-#include "base/angles.h"
-
-#include "core/phase_raster.h"
-#include "core/run_directory.h"
-#include "operations/data_directory.h"
-#include "core/data_field.h"
-#include "ui/raster_picture.h"
-#include "core/run_parameters.h"
 #include "base/cp437.h"
+#include "core/data_field.h"
+#include "core/phase_raster.h"
+#include "core/raster_maps.h"
+#include "core/run_directory.h"
+#include "core/run_parameters.h"
+#include "operations/data_directory.h"
 #include "platform/machine.h"
-#include "ui/summary_block.h"
 #include "ui/dialogs.h"
+#include "ui/raster_picture.h"
+#include "ui/summary_block.h"
 
 namespace pk {
 namespace {
-
-constexpr std::array<std::array<uint8_t, 3>, 16> kPhasePalette = {{
-    {0, 0, 0},
-    {0, 0, 63},
-    {0, 0, 54},
-    {0, 0, 45},
-    {0, 0, 36},
-    {0, 0, 27},
-    {0, 0, 18},
-    {0, 0, 12},
-    {0, 9, 0},
-    {0, 18, 0},
-    {0, 27, 0},
-    {0, 36, 0},
-    {0, 45, 0},
-    {0, 54, 0},
-    {0, 63, 0},
-    {63, 63, 63},
-}};
 
 // Site numbers of the phase image.
 constexpr int16_t kSiteRasterSize = 82;
@@ -48,12 +25,6 @@ constexpr int16_t kSiteMirror = 92;
 constexpr int16_t kSiteHalfEdge = 93;
 constexpr int16_t kSiteSystem = 94;
 constexpr int16_t kSiteCell = 95;
-
-void setPhasePalette(GraphicsScreen& graphics) {
-  for (int k = 0; k < 16; ++k) {
-    graphics.setPalette(k, kPhasePalette[k][0], kPhasePalette[k][1], kPhasePalette[k][2]);
-  }
-}
 
 void writeLegend(Machine& machine, int32_t mode) {
   machine.printLine("");
@@ -81,8 +52,10 @@ RunParameters readSummaryParameters(DataFields& fields, int16_t parametFile, int
   RunParameters p;
   p.ringCount = static_cast<int16_t>(ringCount);
   p.rasterSize = n;
-  p.bundleRadius = static_cast<float>(readRunParameter(fields, parametFile, ParametLayout::radius(), kSiteRadius));
-  p.outerRasterCount = static_cast<int16_t>(readRunParameter(fields, parametFile, ParametLayout::outer(), kSiteOuter));
+  p.bundleRadius = static_cast<float>(
+      readRunParameter(fields, parametFile, ParametLayout::radius(), kSiteRadius));
+  p.outerRasterCount = static_cast<int16_t>(
+      readRunParameter(fields, parametFile, ParametLayout::outer(), kSiteOuter));
   p.totalRays = readRunParameter(fields, parametFile, at.totalRays(), kSiteRays);
   p.reflectingSurface =
       static_cast<int16_t>(readRunParameter(fields, parametFile, at.mirror(), kSiteMirror));
@@ -100,22 +73,27 @@ int16_t openPhaseRaster(Machine& machine, const RunState& run, int32_t ringCount
   return buildPhaseRaster(machine.dataFields(), run, ringCount, n);
 }
 
-int phaseColour(int32_t mode, float v) {
-  return mode == kTotalPhaseImage ? totalPhaseColour(v) : moduloPhaseColour(v);
+MapKind kindOfMode(int32_t mode) {
+  return mode == kTotalPhaseImage ? MapKind::PhaseTotal : MapKind::PhaseModulo;
+}
+
+// The phase palette, the summary with the legend of the mode, and the empty picture area
+// of n x n cells.
+void showPhaseImageFrame(Machine& machine, const SummaryValues& summary, int32_t mode, int32_t n) {
+  GraphicsScreen& graphics = machine.graphics();
+  setPicturePalette(graphics, phasePalette());
+  machine.clearScreen();
+  printComputationSummary(machine, summary);
+  writeLegend(machine, mode);
+  setUpRasterPicture(graphics, n);
 }
 
 // False when Esc stopped the drawing.
 bool drawPhaseCells(Machine& machine, int16_t phraster, int32_t n, int32_t mode) {
-  GraphicsScreen& graphics = machine.graphics();
-  for (int32_t i = 1; i <= n; ++i) {
-    for (int32_t j = 1; j <= n; ++j) {
-      const float v = machine.dataFields().readSingle2D(phraster, n, i, j, kSiteCell);
-      const int colour = phaseColour(mode, v);
-      if (colour != kUndrawn) paintRasterCell(graphics, i, j, colour);
-      if (escapeWhileDrawing(machine)) return false;
-    }
-  }
-  return true;
+  return paintRasterCells(machine, n, [&](int32_t i, int32_t j) {
+    return cellColour(kindOfMode(mode),
+                      machine.dataFields().readSingle2D(phraster, n, i, j, kSiteCell));
+  });
 }
 
 }  // namespace
@@ -128,18 +106,22 @@ PhaseImageResult drawStoredPhaseImage(Machine& machine, RunState& run, int32_t m
       readRunParameter(fields, parametFile, ParametLayout::rings(), kSiteRingCount);
   const int64_t parametBytes = machine.fileSystem().fileSize(dataFieldPath(run, kParametField));
   if (!ringCountFits(ringCount, parametBytes)) return PhaseImageResult::DamagedDirectory;
-  const int32_t n = readRunParameter(fields, parametFile, ParametLayout{ringCount}.rasterSize(), kSiteRasterSize);
+  const int32_t n =
+      readRunParameter(fields, parametFile, ParametLayout{ringCount}.rasterSize(), kSiteRasterSize);
   if (!rasterSizeFits(n)) return PhaseImageResult::DamagedDirectory;
   const int16_t phraster = openPhaseRaster(machine, run, ringCount, n);
   const RunParameters stored = readSummaryParameters(fields, parametFile, ringCount, n);
-  GraphicsScreen& graphics = machine.graphics();
-  setPhasePalette(graphics);
-  machine.clearScreen();
-  printComputationSummary(machine, stored.summary());
-  writeLegend(machine, mode);
-  setUpRasterPicture(graphics, n);
+  showPhaseImageFrame(machine, stored.summary(), mode, n);
   return drawPhaseCells(machine, phraster, n, mode) ? PhaseImageResult::Complete
                                                     : PhaseImageResult::Escaped;
+}
+
+void drawPhaseMap(Machine& machine, const RunParameters& stored, int32_t mode,
+                  const RasterMap& map) {
+  SummaryValues summary = stored.summary();
+  summary.n = map.n;
+  showPhaseImageFrame(machine, summary, mode, map.n);
+  paintMapCells(machine, map, kindOfMode(mode));
 }
 
 void showPhaseImage(Machine& machine, RunState& run, int32_t mode) {

@@ -5,6 +5,8 @@
 namespace pk {
 
 class Machine;
+struct RasterMap;
+struct RunParameters;
 struct RunState;
 
 // PhaseImageMode.
@@ -20,5 +22,10 @@ enum class PhaseImageResult { Complete, Escaped, DamagedDirectory };
 // the fields: opens paramet.dat, builds or opens phraster.dat, prints summary and legend
 // and draws the cells. Files stay open; nothing is drawn for a damaged paramet.dat.
 PhaseImageResult drawStoredPhaseImage(Machine& machine, RunState& run, int32_t mode);
+
+// The same picture of a stored run from a phase map of its rays (of a size the screen holds
+// beside the summary and legend): the summary gives the map's size.
+void drawPhaseMap(Machine& machine, const RunParameters& stored, int32_t mode,
+                  const RasterMap& map);
 
 }  // namespace pk

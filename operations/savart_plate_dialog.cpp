@@ -1,13 +1,12 @@
 // Bearbeiten > Savartplatte dezentrieren: tilt and azimuth of the Savart plate, always given
 // to both of its surfaces so the slab tilts as a whole.
-#include "base/angles.h"
+#include "base/cp437.h"
+#include "base/number_text.h"
 #include "core/optics_data_set.h"
 #include "operations/optics_operations.h"
 #include "operations/surface_questions.h"
-#include "base/cp437.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
-#include "base/number_text.h"
 
 namespace pk {
 
@@ -58,9 +57,8 @@ void decentreSavartPlate(Machine& machine, OpticsDataSet& optics) {
   } while (!decentrationAllowed(tiltDegrees, azimuthDegrees));
   waitKeyOrTimeout(machine, 3);
   screen.restoreRect(4, 4, 74, 5);
-  const int s = optics.savartSurface;
-  optics.dezentr[s][1] = optics.dezentr[s + 1][1] = tiltDegrees * kDegree;
-  optics.dezentr[s][2] = optics.dezentr[s + 1][2] = azimuthDegrees * kDegree;
+  setPlateTilt(optics, tiltDegrees);
+  setPlateAzimuth(optics, azimuthDegrees);
 }
 
 }  // namespace pk

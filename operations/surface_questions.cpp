@@ -3,21 +3,17 @@
 #include <cmath>
 
 #include "base/angles.h"
-#include "core/optics_data_set.h"
 #include "base/cp437.h"
+#include "base/number_text.h"
+#include "core/optics_data_set.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
-#include "base/number_text.h"
 
 namespace pk {
 
 namespace {
 
 constexpr int16_t kValueLength = 10;
-
-bool notZero(const std::string&, double value) {
-  return value != 0;
-}
 
 }  // namespace
 
@@ -46,7 +42,7 @@ double askCurvature(Machine& machine, int surface) {
       cp437("Krümmungradius der Fläche (u für unendlich) [mm]") + surfaceNumberText(surface) + ":";
   const double radius = askNumberUntil(
       machine, prompt, kValueLength,
-      [](const std::string& text, double value) { return value != 0 || text == "u"; });
+      [](const std::string& text, double value) { return radiusAllowed(value) || text == "u"; });
   return curvatureOfRadius(radius);
 }
 
@@ -70,8 +66,9 @@ void askDecentration(Machine& machine, int surface, double& tilt, double& azimut
 double askSquaredHalfDiameter(Machine& machine, int surface) {
   const std::string prompt =
       cp437("freier Durchmesser der Fläche") + surfaceNumberText(surface) + ":";
-  const double diameter = askNumberUntil(
-      machine, prompt, kValueLength, [](const std::string&, double value) { return value > 0; });
+  const double diameter =
+      askNumberUntil(machine, prompt, kValueLength,
+                     [](const std::string&, double value) { return freeDiameterAllowed(value); });
   return squaredHalfDiameter(diameter);
 }
 
@@ -81,7 +78,9 @@ double askRefractiveIndex(Machine& machine, int surface, const AnswerRule& accep
 }
 
 double askVertexDistance(Machine& machine, const std::string& prompt) {
-  return askNumberUntil(machine, prompt, kValueLength, notZero);
+  return askNumberUntil(machine, prompt, kValueLength, [](const std::string&, double value) {
+    return vertexDistanceAllowed(value);
+  });
 }
 
 }  // namespace pk

@@ -1,5 +1,6 @@
 #include "ui/raster_picture.h"
 
+#include "core/phase_raster.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
 
@@ -25,6 +26,27 @@ void paintRasterCell(GraphicsScreen& graphics, int32_t i, int32_t j, int colour)
 
 bool escapeWhileDrawing(Machine& machine) {
   return machine.readKeyNoWait() == kEscape;
+}
+
+void setPicturePalette(GraphicsScreen& graphics, const Palette& palette) {
+  for (int k = 0; k < 16; ++k) graphics.setPalette(k, palette[k][0], palette[k][1], palette[k][2]);
+}
+
+bool paintRasterCells(Machine& machine, int32_t n, const CellColour& colour) {
+  GraphicsScreen& graphics = machine.graphics();
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = 1; j <= n; ++j) {
+      const int c = colour(i, j);
+      if (c != kUndrawn) paintRasterCell(graphics, i, j, c);
+      if (escapeWhileDrawing(machine)) return false;
+    }
+  }
+  return true;
+}
+
+bool paintMapCells(Machine& machine, const RasterMap& map, MapKind kind) {
+  return paintRasterCells(machine, map.n,
+                          [&](int32_t i, int32_t j) { return cellColour(kind, map.at(i, j)); });
 }
 
 }  // namespace pk

@@ -34,8 +34,10 @@ TEST(CliHelp, EveryCommandAnswersHelpWithItsUsageAndEveryOption) {
       {"replay", {"SCRIPT", "--dir DIR", "--printer FILE"}},
       {"run",
        {"--fixed", "--opt FILE", "--radius R", "--rings N", "--outer M", "--mirror m",
-        "--output k|p|i|r", "--dim r|e", "--out DIR", "--png FILE", "--progress"}},
-      {"image", {"PICTURE", "DIR", "--png FILE", "--scale K"}},
+        "--output k|p|i|r", "--dim r|e", "--out DIR", "--png FILE", "--progress",
+        "--tilt SURFACE:DEG:AZIMUTH", "--plate-tilt DEG", "--plate-azimuth DEG"}},
+      {"image", {"PICTURE", "DIR", "--png FILE", "--scale K", "--cells K"}},
+      {"export", {"DIR", "--csv FILE"}},
       {"printout", {"FILE", "--png OUT", "--dpi D"}},
       {"glyphs", {"--png FILE", "--graphics"}},
   };
@@ -49,7 +51,10 @@ TEST(CliHelp, EveryCommandAnswersHelpWithItsUsageAndEveryOption) {
       EXPECT_EQ(outcome.out.rfind(std::string("usage: polariskop-cli ") + c.command + " ", 0), 0u)
           << outcome.out;
       for (const char* shown : c.shown) {
-        EXPECT_NE(outcome.out.find("\n  " + std::string(shown) + " "), std::string::npos)
+        // An option's help follows on its line, or on the next one after a long name.
+        const std::string entry = "\n  " + std::string(shown);
+        EXPECT_TRUE(outcome.out.find(entry + " ") != std::string::npos ||
+                    outcome.out.find(entry + "\n") != std::string::npos)
             << shown << " in\n"
             << outcome.out;
       }

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "core/map_picture.h"
 #include "core/phase_raster.h"
 #include "core/run_parameters.h"
-#include "operations/intensity_image.h"
 
 namespace pk {
 namespace {

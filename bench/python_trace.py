@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""The largest run from Python against polariskop-cli run.
+
+Fixed data, R = 10, N = 400, M = 1024, mirror 9 (351169 rays), dimensioning e: the CLI as a
+process writing its data directory, timed from outside, against polariskop.trace alone and
+trace followed by Run.write, which writes the same files. Medians of --repeat runs.
+
+    PYTHONPATH=build/python /usr/bin/python3 bench/python_trace.py --cli build/polariskop-cli
+"""
+import argparse
+import statistics
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+import polariskop
+
+GRID = dict(radius=10, rings=400, outer=1024, mirror=9, dim="e")
+TARGET = 1.2
+
+
+def median_seconds(action, repeat):
+    times = []
+    for _ in range(repeat):
+        start = time.perf_counter()
+        action()
+        times.append(time.perf_counter() - start)
+    return statistics.median(times)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--cli", required=True, help="polariskop-cli")
+    parser.add_argument("--repeat", type=int, default=15)
+    args = parser.parse_args()
+
+    optics = polariskop.fixed_data()
+    with tempfile.TemporaryDirectory() as scratch:
+        cli_dir, module_dir = Path(scratch) / "cli", Path(scratch) / "module"
+        command = [args.cli, "run", "--fixed", "--radius", "10", "--rings", "400", "--outer",
+                   "1024", "--mirror", "9", "--output", "p", "--dim", "e", "--out", str(cli_dir)]
+
+        def cli_run():
+            subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+
+        def trace():
+            return polariskop.trace(optics, **GRID)
+
+        def trace_and_write():
+            trace().write(module_dir)
+
+        cli_run()
+        trace_and_write()  # warm: the page cache holds both directories
+        same = all((cli_dir / f.name).read_bytes() == f.read_bytes() for f in module_dir.iterdir())
+        cli = median_seconds(cli_run, args.repeat)
+        traced = median_seconds(trace, args.repeat)
+        written = median_seconds(trace_and_write, args.repeat)
+
+    print(f"largest run, {trace().rays} rays, medians of {args.repeat}:")
+    print(f"  polariskop-cli run (process, files)   {cli * 1000:8.1f} ms")
+    print(f"  polariskop.trace                      {traced * 1000:8.1f} ms  "
+          f"{traced / cli:5.2f} x the CLI")
+    print(f"  polariskop.trace + Run.write (files)  {written * 1000:8.1f} ms  "
+          f"{written / cli:5.2f} x the CLI")
+    print(f"  same files as the CLI: {'yes' if same else 'NO'}; target <= {TARGET} x: "
+          f"{'met' if written <= TARGET * cli else 'NOT met'}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,79 @@
+#include "core/stored_run.h"
+
+#include "base/cp437.h"
+#include "core/data_field.h"
+
+namespace pk {
+namespace {
+
+// The stored-run readers' sites: paramet.dat as the summary of a stored run reads it, the
+// landing points and phases as the phase raster is built from them, the weights as the
+// raster accumulates them.
+constexpr int16_t kFirstParametSite = 23;
+constexpr int16_t kSiteX = 99;
+constexpr int16_t kSiteY = 100;
+constexpr int16_t kSiteDelta = 101;
+constexpr int16_t kSiteWeight = 113;
+
+constexpr const char* kRayFields[] = {kParametField, kXkoordField, kYkoordField, kInullField,
+                                      kDeltaField};
+
+bool raysFitTheirRings(const RunParameters& p) {
+  int64_t rays = 1;
+  for (int k = 1; k <= p.ringCount; ++k) {
+    if (p.pointsPerRing[k] < 1) return false;
+    rays += p.pointsPerRing[k];
+  }
+  return rays == p.totalRays && p.totalRays - 1 < kRayCapacity;
+}
+
+std::vector<float> readPerRay(DataFields& fields, const RunState& run, const char* name,
+                              int32_t totalRays, int16_t site) {
+  const int16_t file = fields.open(dataFieldPath(run, name), kFourByteRecords);
+  std::vector<float> values(static_cast<size_t>(totalRays));
+  for (int32_t r = 1; r <= totalRays; ++r) values[r - 1] = fields.readSingle(file, r, site);
+  return values;
+}
+
+}  // namespace
+
+int16_t storedRayStatus(float i0) {
+  // A ray that passes keeps at least its weight times the intensity floor, above 0.
+  return i0 == 0 ? kLostInStoredRun : 0;
+}
+
+MissingFields missingRayFields(const FileSystem& files, const RunState& run) {
+  MissingFields missing;
+  for (const char* name : kRayFields) {
+    if (hasDataField(files, run, name)) continue;
+    missing.files.push_back(name);
+    missing.lines.push_back(cp437("Fehlendes Datenfeld ") + name);
+  }
+  return missing;
+}
+
+std::optional<StoredRays> readStoredRays(DataFields& fields, RunState& run) {
+  run.parametFile = fields.open(dataFieldPath(run, kParametField), kFourByteRecords);
+  StoredRays stored;
+  stored.parameters = readRunParameters(fields, run.parametFile, kFirstParametSite);
+  const RunParameters& p = stored.parameters;
+  const int64_t parametBytes = fields.fileSystem().fileSize(dataFieldPath(run, kParametField));
+  if (!p.fitsStoredRun(parametBytes) || !raysFitTheirRings(p)) return std::nullopt;
+  stored.x = readPerRay(fields, run, kXkoordField, p.totalRays, kSiteX);
+  stored.y = readPerRay(fields, run, kYkoordField, p.totalRays, kSiteY);
+  stored.i0 = readPerRay(fields, run, kInullField, p.totalRays, kSiteWeight);
+  stored.delta = readPerRay(fields, run, kDeltaField, p.totalRays, kSiteDelta);
+  return stored;
+}
+
+BundleGrid gridOfStoredRun(const RunParameters& parameters) {
+  BundleGrid grid;
+  grid.bundleRadius = parameters.bundleRadius;
+  grid.ringCount = parameters.ringCount;
+  grid.outerRasterCount = parameters.outerRasterCount;
+  grid.pointsPerRing = parameters.pointsPerRing;
+  grid.totalRays = parameters.totalRays;
+  return grid;
+}
+
+}  // namespace pk

@@ -1,0 +1,31 @@
+"""The examples a user would copy run as the README says, on a small grid."""
+import subprocess
+import sys
+
+from matplotlib import image as mpimg
+
+from conftest import SOURCE_DIR, cli_run
+
+
+def run_example(name, *args):
+    done = subprocess.run([sys.executable, str(SOURCE_DIR / "examples" / name), *map(str, args)],
+                          capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    return done.stdout
+
+
+def test_plate_tilt_sweep(tmp_path):
+    sheet, plot = tmp_path / "sheet.png", tmp_path / "phase.png"
+    out = run_example("plate_tilt_sweep.py", "--radius", 5, "--rings", 10, "--outer", 64,
+                      "--tilts", 4, "--sheet", sheet, "--plot", plot)
+    assert "4 tilts of 577 rays each: traced and pictured in " in out
+    for png in (sheet, plot):
+        picture = mpimg.imread(png)
+        assert picture.ndim == 3 and picture.shape[0] > 200 and picture.std() > 0
+
+
+def test_read_run(tmp_path):
+    directory = cli_run(tmp_path / "run", 5, 10, 64, 9, "r", "--plate-tilt", "3")
+    out = run_example("read_run.py", directory, "--png", tmp_path / "delta.png")
+    assert "576 of 577 rays plotted" in out
+    assert mpimg.imread(tmp_path / "delta.png").std() > 0
