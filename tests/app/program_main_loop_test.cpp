@@ -6,10 +6,10 @@
 
 #include "app/key_script.h"
 #include "app/program.h"
-#include "ui/main_screen.h"
 #include "base/cp437.h"
 #include "platform/program_exit.h"
 #include "tests/support/scratch_directory.h"
+#include "ui/main_screen.h"
 
 namespace pk {
 namespace {

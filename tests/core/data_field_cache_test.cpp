@@ -16,9 +16,9 @@
 namespace pk {
 namespace {
 
-using testing::FieldMachine;
-using testing::fileBytes;
-using testing::fileLength;
+using test::FieldMachine;
+using test::fileByteValues;
+using test::fileLength;
 
 // One positioned transfer per element, as the plain reference.
 class ReferenceField {
@@ -92,7 +92,8 @@ void runAgainstReference(const Scenario& s, unsigned seed) {
   }
   fm.machine.files().closeAll();
   EXPECT_EQ(fileLength(fm.dir.path("cached.dat")), fileLength(fm.dir.path("reference.dat")));
-  EXPECT_TRUE(fileBytes(fm.dir.path("cached.dat")) == fileBytes(fm.dir.path("reference.dat")));
+  EXPECT_TRUE(fileByteValues(fm.dir.path("cached.dat")) ==
+              fileByteValues(fm.dir.path("reference.dat")));
 }
 
 TEST(CachedElementAccess, LeavesTheBytesOfElementByElementTransfers) {
@@ -131,7 +132,7 @@ TEST(CachedElementAccess, ThreeFieldsWrittenRayByRayAndReadBack) {
     ASSERT_EQ(c, 0.5f);
   }
   fm.machine.files().closeAll();
-  const std::vector<uint8_t> bytes = fileBytes(fm.dir.path("ykoord_.dat"));
+  const std::vector<uint8_t> bytes = fileByteValues(fm.dir.path("ykoord_.dat"));
   ASSERT_EQ(bytes.size(), static_cast<size_t>(rays) * 4 + 2);
   float last = 0;
   std::memcpy(&last, &bytes[static_cast<size_t>(rays - 1) * 4], 4);
@@ -157,7 +158,7 @@ std::string rayComputationUpToTheLastPrompt() {
 // The program ends in the middle of the run (the window closes at its last prompt): the
 // files on disk are those of the same run left the ordinary way, with Enter.
 TEST(FieldsOnTheWayOut, ProgramEndedDuringARunLeavesTheBytesOfTheCompleteRun) {
-  testing::FieldDirectory complete, ended;
+  test::FieldDirectory complete, ended;
   for (const auto* dir : {&complete, &ended}) {
     const std::string script = rayComputationUpToTheLastPrompt() +
                                (dir == &complete ? "key enter\nexpect Datensatz: Festdaten\n" : "");
@@ -168,10 +169,10 @@ TEST(FieldsOnTheWayOut, ProgramEndedDuringARunLeavesTheBytesOfTheCompleteRun) {
   }
   for (const char* name :
        {"xkoord_.dat", "ykoord_.dat", "inull__.dat", "delta__.dat", "paramet.dat", "raster.dat"}) {
-    const std::vector<uint8_t> bytes = fileBytes(complete.path(name));
+    const std::vector<uint8_t> bytes = fileByteValues(complete.path(name));
     EXPECT_GT(bytes.size(), 2u) << name;
     EXPECT_NE(std::count(bytes.begin(), bytes.end(), 0), static_cast<long>(bytes.size())) << name;
-    EXPECT_TRUE(fileBytes(ended.path(name)) == bytes) << name;
+    EXPECT_TRUE(fileByteValues(ended.path(name)) == bytes) << name;
   }
 }
 
@@ -229,7 +230,7 @@ TEST_F(SmallFileSystem, WriteThatMeetsTheFullDiskGivesCode6) {
   EXPECT_GT(record, 1001);
   // Everything written before the full disk is there.
   fm_.machine.files().closeAll();
-  const std::vector<uint8_t> bytes = fileBytes(fm_.dir.path("f.dat"));
+  const std::vector<uint8_t> bytes = fileByteValues(fm_.dir.path("f.dat"));
   ASSERT_GE(bytes.size(), static_cast<size_t>(record - 1) * 4);
   float first = 0, last = 0;
   std::memcpy(&first, &bytes[0], 4);
@@ -260,7 +261,7 @@ TEST_F(SmallFileSystem, WriteProtectedDiskIsReadOnly) {
   EXPECT_EQ(createDataField(fm_.machine.dataFields(), "g.dat", "single", 3, 1, number),
             kFieldCannotCreate);
   fm_.machine.files().closeAll();
-  EXPECT_EQ(fileBytes(fm_.dir.path("f.dat")),
+  EXPECT_EQ(fileByteValues(fm_.dir.path("f.dat")),
             std::vector<uint8_t>({0, 0, 0, 0, 0, 0, 0x20, 0x40, 0, 0, 0, 0, 0, 0}));
 }
 

@@ -10,9 +10,9 @@
 namespace pk {
 namespace {
 
-using testing::FieldMachine;
-using testing::fileBytes;
-using testing::fileLength;
+using test::FieldMachine;
+using test::fileByteValues;
+using test::fileLength;
 
 TEST(CreateDataField, TypeWordsAndCharactersInAnyCase) {
   const struct {
@@ -28,7 +28,7 @@ TEST(CreateDataField, TypeWordsAndCharactersInAnyCase) {
     EXPECT_EQ(number, 1);
     EXPECT_EQ(fileLength(fm.dir.path("f.dat")), c.size * 15 + 2) << c.type;
     fm.machine.files().closeAll();
-    EXPECT_EQ(fileBytes(fm.dir.path("f.dat")), std::vector<uint8_t>(c.size * 15 + 2, 0));
+    EXPECT_EQ(fileByteValues(fm.dir.path("f.dat")), std::vector<uint8_t>(c.size * 15 + 2, 0));
   }
 }
 
@@ -64,7 +64,7 @@ TEST(CreateDataField, ReplacesAnExistingFile) {
   int16_t number = 0;
   ASSERT_EQ(createDataField(fm.machine.dataFields(), "f.dat", "long", 2, 2, number), 0);
   fm.machine.files().closeAll();
-  EXPECT_EQ(fileBytes(fm.dir.path("f.dat")), std::vector<uint8_t>(18, 0));
+  EXPECT_EQ(fileByteValues(fm.dir.path("f.dat")), std::vector<uint8_t>(18, 0));
 }
 
 TEST(CreateDataField, InitialContentIsWrittenInPiecesOfAtMost32760Bytes) {
@@ -179,7 +179,7 @@ TEST(ElementAccess, NarrowerElementsUseTheStartOfTheRecord) {
   const int16_t number = fm.machine.dataFields().open("f.dat", 8);
   ASSERT_EQ(writeFieldInteger(fm.machine.dataFields(), number, 2, int16_t{0x0102}), 0);
   fm.machine.files().closeAll();
-  EXPECT_EQ(fileBytes(fm.dir.path("f.dat")),
+  EXPECT_EQ(fileByteValues(fm.dir.path("f.dat")),
             std::vector<uint8_t>({0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x01}));
 }
 
@@ -209,13 +209,14 @@ TEST(ElementAccess, ElementsAreStoredLeastSignificantByteFirst) {
   EXPECT_EQ(d, -2.0);
 
   fm.machine.files().closeAll();
-  EXPECT_EQ(fileBytes(fm.dir.path("i.dat")), std::vector<uint8_t>({0, 0, 0xFE, 0xFF, 0, 0}));
-  EXPECT_EQ(fileBytes(fm.dir.path("l.dat")), std::vector<uint8_t>({4, 3, 2, 1, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(fileBytes(fm.dir.path("s.dat")),
+  EXPECT_EQ(fileByteValues(fm.dir.path("i.dat")), std::vector<uint8_t>({0, 0, 0xFE, 0xFF, 0, 0}));
+  EXPECT_EQ(fileByteValues(fm.dir.path("l.dat")),
+            std::vector<uint8_t>({4, 3, 2, 1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(fileByteValues(fm.dir.path("s.dat")),
             std::vector<uint8_t>({0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0}));
   std::vector<uint8_t> doubles(18, 0);
   doubles[7] = 0xC0;
-  EXPECT_EQ(fileBytes(fm.dir.path("d.dat")), doubles);
+  EXPECT_EQ(fileByteValues(fm.dir.path("d.dat")), doubles);
 }
 
 TEST(ElementAccess, WritesBehindTheEndExtendTheFileWithZeros) {
@@ -233,7 +234,7 @@ TEST(ElementAccess, WritesBehindTheEndExtendTheFileWithZeros) {
   fm.machine.files().closeAll();
   std::vector<uint8_t> expected(20, 0);
   for (int k = 16; k < 20; ++k) expected[k] = 0xFF;
-  EXPECT_EQ(fileBytes(fm.dir.path("f.dat")), expected);
+  EXPECT_EQ(fileByteValues(fm.dir.path("f.dat")), expected);
 }
 
 TEST(ElementAccess, TwoIndexRecordIsNTimesJPlusI) {
@@ -353,13 +354,13 @@ TEST(OpenDataField, SameFileUnderTwoNumbersSeesOneContent) {
   EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), a, 3, v), 0);
   EXPECT_EQ(v, 0.0f);
   fm.machine.files().closeAll();
-  EXPECT_EQ(fileBytes(fm.dir.path("f.dat")), std::vector<uint8_t>(10, 0));
+  EXPECT_EQ(fileByteValues(fm.dir.path("f.dat")), std::vector<uint8_t>(10, 0));
 }
 
 TEST(FieldsOnTheWayOut, MachineEndFlushesWhatWasWritten) {
-  testing::FieldDirectory dir;
+  test::FieldDirectory dir;
   {
-    testing::TypingBackend backend;
+    test::TypingBackend backend;
     Machine machine(backend, dir.root(), dir.path("drucker.prn"));
     int16_t number = 0;
     ASSERT_EQ(createDataField(machine.dataFields(), "f.dat", "long", 3, 1, number), 0);
@@ -367,7 +368,7 @@ TEST(FieldsOnTheWayOut, MachineEndFlushesWhatWasWritten) {
     // The window closes while the program waits for a key.
     EXPECT_THROW(machine.readKeyWait(), ProgramExit);
   }
-  EXPECT_EQ(fileBytes(dir.path("f.dat")),
+  EXPECT_EQ(fileByteValues(dir.path("f.dat")),
             std::vector<uint8_t>({0, 0, 0, 0, 0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0, 0, 0}));
 }
 

@@ -12,7 +12,7 @@
 namespace pk {
 namespace {
 
-std::vector<std::string> linesOf(const testing::TempTree& tree, const std::string& content) {
+std::vector<std::string> linesOf(const test::TempTree& tree, const std::string& content) {
   tree.file("text", content);
   LineReader reader;
   EXPECT_TRUE(reader.open(tree.path("text")));
@@ -23,7 +23,7 @@ std::vector<std::string> linesOf(const testing::TempTree& tree, const std::strin
 }
 
 TEST(LineReader, LinesEndAtCrLfLfOrALoneCr) {
-  testing::TempTree tree;
+  test::TempTree tree;
   using Lines = std::vector<std::string>;
   EXPECT_EQ(linesOf(tree, ""), Lines{});
   EXPECT_EQ(linesOf(tree, "\n"), Lines{""});
@@ -35,7 +35,7 @@ TEST(LineReader, LinesEndAtCrLfLfOrALoneCr) {
 }
 
 TEST(FileSystem, ProbeTellsExistingFreeAndImpossibleNames) {
-  testing::TempTree tree;
+  test::TempTree tree;
   tree.file("da.opt");
   tree.dir("ordner");
   FileSystem files(tree.root());
@@ -63,7 +63,7 @@ TEST(FileSystem, ProbeTellsExistingFreeAndImpossibleNames) {
 }
 
 TEST(FileSystem, DrivesAreTheRootAndTheHome) {
-  testing::TempTree tree;
+  test::TempTree tree;
   tree.dir("home/work");
   const std::string saved = std::getenv("HOME") ? std::getenv("HOME") : "";
   ::setenv("HOME", tree.path("home").c_str(), 1);

@@ -9,8 +9,8 @@
 namespace pk {
 namespace {
 
-using testing::FieldMachine;
-using testing::fileBytes;
+using test::FieldMachine;
+using test::fileByteValues;
 
 std::string padded(const std::string& utf8, int width) {
   std::string text = cp437(utf8);
@@ -45,7 +45,8 @@ TEST(ReportFieldError, TextScreenShowsSiteMessageAndPromptThenEnds) {
   EXPECT_EQ(fm.backend.bells, 1);
   // Files are closed, and what was written is on disk.
   EXPECT_FALSE(fm.machine.files().isOpen(number));
-  EXPECT_EQ(fileBytes(fm.dir.path("f.dat")), std::vector<uint8_t>({9, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(fileByteValues(fm.dir.path("f.dat")),
+            std::vector<uint8_t>({9, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(ReportFieldError, GraphicsScreenShowsTheSameLines) {
@@ -90,16 +91,16 @@ TEST(ReportFieldError, MessageOfEveryCode) {
 }
 
 TEST(ReportFieldError, ClosedWindowAtThePromptStillEndsWithFilesFlushed) {
-  testing::FieldDirectory dir;
+  test::FieldDirectory dir;
   {
-    testing::TypingBackend backend;
+    test::TypingBackend backend;
     Machine machine(backend, dir.root(), dir.path("drucker.prn"));
     int16_t number = 0;
     ASSERT_EQ(createDataField(machine.dataFields(), "f.dat", "%", 1, 1, number), 0);
     ASSERT_EQ(writeFieldInteger(machine.dataFields(), number, 1, int16_t{258}), 0);
     EXPECT_THROW(reportFieldError(machine, kFieldOtherError, 5), ProgramExit);
   }
-  EXPECT_EQ(fileBytes(dir.path("f.dat")), std::vector<uint8_t>({2, 1, 0, 0}));
+  EXPECT_EQ(fileByteValues(dir.path("f.dat")), std::vector<uint8_t>({2, 1, 0, 0}));
 }
 
 TEST(OpenDataField, FailureEndsTheProgramWithCode2AtSite0) {
@@ -122,7 +123,7 @@ TEST(OpenDataField, FailureEndsTheProgramWithCode2AtSite0) {
 // The failed creation of an optics data file on the graphics screen of the headless machine:
 // the example of the error screen, read by a script that types a line and Enter.
 TEST(ReportFieldError, KeyScriptSeesTheExampleScreenAndTheEnd) {
-  testing::FieldDirectory dir;
+  test::FieldDirectory dir;
   const std::string script =
       "expect Bildschirm löscht nach <Enter>?\n"
       "screen fehler.txt\n"

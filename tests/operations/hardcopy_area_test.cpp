@@ -5,8 +5,8 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/machine.h"
 #include "operations/hardcopy.h"
+#include "platform/machine.h"
 #include "tests/support/print_test_support.h"
 
 namespace pk {

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/null_backend.h"
 #include "platform/machine.h"
+#include "platform/null_backend.h"
 #include "platform/program_exit.h"
 #include "tests/support/scratch_directory.h"
 
-namespace pk::testing {
+namespace pk::test {
 
 // Types the keys it is given; a waiting read after the last one ends the program as a
 // closed window would.
@@ -33,7 +33,7 @@ class FieldDirectory {
   test::ScratchDirectory directory_{"fields"};
 };
 
-inline std::vector<uint8_t> fileBytes(const std::string& path) {
+inline std::vector<uint8_t> fileByteValues(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
@@ -51,4 +51,4 @@ struct FieldMachine {
   Machine machine{backend, dir.root(), dir.path("drucker.prn")};
 };
 
-}  // namespace pk::testing
+}  // namespace pk::test

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/key_script.h"
-#include "core/optics_data_set.h"
 #include "base/cp437.h"
+#include "core/optics_data_set.h"
 #include "platform/text_screen.h"
 #include "tests/support/scratch_directory.h"
 

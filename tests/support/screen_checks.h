@@ -5,7 +5,7 @@
 #include "base/cp437.h"
 #include "platform/text_screen.h"
 
-namespace pk::testing {
+namespace pk::test {
 
 // count cells from (col, row) as UTF-8.
 inline std::string textAt(const TextScreen& screen, int col, int row, int count) {
@@ -43,4 +43,4 @@ inline std::string gridText(const TextScreen& screen) {
   return text;
 }
 
-}  // namespace pk::testing
+}  // namespace pk::test

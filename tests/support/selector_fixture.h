@@ -10,11 +10,11 @@
 #include <string>
 
 #include "app/key_script.h"
-#include "ui/file_selector.h"
 #include "tests/support/screen_checks.h"
 #include "tests/support/temp_tree.h"
+#include "ui/file_selector.h"
 
-namespace pk::testing {
+namespace pk::test {
 
 class SelectorTest : public ::testing::Test {
  protected:
@@ -64,4 +64,4 @@ class SelectorTest : public ::testing::Test {
   std::optional<std::string> savedHome_;
 };
 
-}  // namespace pk::testing
+}  // namespace pk::test

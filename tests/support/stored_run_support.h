@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/key_script.h"
-#include "core/data_field.h"
 #include "base/cp437.h"
+#include "core/data_field.h"
 #include "platform/graphics_screen.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/machine.h"
@@ -76,7 +76,8 @@ class FieldWriter {
   void perRay(const std::string& name, const std::vector<float>& values) {
     const int16_t f = create(name, "single", static_cast<int32_t>(values.size()), 1);
     for (size_t r = 0; r < values.size(); ++r) {
-      EXPECT_EQ(writeFieldSingle(machine_.dataFields(), f, static_cast<int32_t>(r + 1), values[r]), 0);
+      EXPECT_EQ(writeFieldSingle(machine_.dataFields(), f, static_cast<int32_t>(r + 1), values[r]),
+                0);
     }
   }
 

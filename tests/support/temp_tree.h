@@ -9,7 +9,7 @@
 
 #include "tests/support/scratch_directory.h"
 
-namespace pk::testing {
+namespace pk::test {
 
 class TempTree {
  public:
@@ -28,4 +28,4 @@ class TempTree {
   pk::test::ScratchDirectory directory_{"filesel"};
 };
 
-}  // namespace pk::testing
+}  // namespace pk::test

@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "app/program_state.h"
+#include "base/cp437.h"
+#include "core/bundle_grid.h"
+#include "core/data_field.h"
+#include "core/fixed_data.h"
+#include "core/ray_run.h"
 #include "core/run_directory.h"
 #include "operations/optics_operations.h"
 #include "platform/backend.h"
-#include "base/cp437.h"
-#include "core/data_field.h"
-#include "core/fixed_data.h"
 #include "platform/machine.h"
 #include "platform/null_backend.h"
 #include "tests/support/scratch_directory.h"
-#include "core/bundle_grid.h"
-#include "core/ray_run.h"
 
 namespace pk::test {
 

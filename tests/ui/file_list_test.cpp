@@ -101,7 +101,7 @@ class NoKeysBackend : public Backend {
 };
 
 TEST(FileList, CollectEntriesListsDrivesDirectoriesAndMatchingFiles) {
-  testing::TempTree tree;
+  test::TempTree tree;
   tree.dir("work/SUB");
   tree.dir("work/DATA.OLD");
   tree.dir("work/.hidden_dir");

@@ -14,13 +14,13 @@
 namespace pk {
 namespace {
 
-using testing::gridText;
-using testing::paintedWith;
-using testing::rowOf;
-using testing::sameCells;
-using testing::textAt;
+using test::gridText;
+using test::paintedWith;
+using test::rowOf;
+using test::sameCells;
+using test::textAt;
 
-class FileSelector : public testing::SelectorTest {};
+class FileSelector : public test::SelectorTest {};
 
 const std::string kTop =
     "┌────────────┬────────────┬────────────┬────────────┬────────────┬────────────┐ ";

@@ -3,20 +3,20 @@
 
 #include <string>
 
-#include "ui/file_selector.h"
 #include "base/cp437.h"
 #include "tests/support/selector_fixture.h"
 #include "ui/dialogs.h"
+#include "ui/file_selector.h"
 
 namespace pk {
 namespace {
 
-using testing::paintedWith;
-using testing::rowOf;
-using testing::sameCells;
-using testing::textAt;
+using test::paintedWith;
+using test::rowOf;
+using test::sameCells;
+using test::textAt;
 
-class FileViewer : public testing::SelectorTest {
+class FileViewer : public test::SelectorTest {
  protected:
   // The selector on *.txt with the only file highlighted (entry 4, after the drives and
   // ".."), F3, then the script's keys.

@@ -13,11 +13,11 @@
 namespace pk {
 namespace {
 
-using testing::paintedWith;
-using testing::rowOf;
-using testing::textAt;
+using test::paintedWith;
+using test::rowOf;
+using test::textAt;
 
-class LongNames : public testing::SelectorTest {
+class LongNames : public test::SelectorTest {
  protected:
   // The 12-character texts of a directory's listing (no drives), as UTF-8.
   std::vector<std::string> listing(const std::string& directory, const std::string& pattern) {

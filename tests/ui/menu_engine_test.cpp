@@ -1,15 +1,16 @@
 // The pull-down menu engine with the main menu, driven by key scripts on the headless machine.
+#include "ui/menu_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 
-#include "base/text.h"
 #include "app/key_script.h"
 #include "app/program.h"
-#include "ui/main_screen.h"
 #include "base/cp437.h"
+#include "base/text.h"
 #include "platform/program_exit.h"
-#include "ui/menu_engine.h"
+#include "ui/main_screen.h"
 
 namespace pk {
 namespace {

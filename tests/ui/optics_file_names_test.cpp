@@ -10,7 +10,7 @@
 namespace pk {
 namespace {
 
-class OpticsFileNames : public testing::SelectorTest {};
+class OpticsFileNames : public test::SelectorTest {};
 
 TEST_F(OpticsFileNames, FileWithLongOrMixedCaseNameIsLoaded) {
   OpticsDataSet saved;

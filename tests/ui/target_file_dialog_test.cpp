@@ -3,20 +3,20 @@
 
 #include <string>
 
-#include "ui/file_selector.h"
 #include "tests/support/selector_fixture.h"
 #include "ui/dialogs.h"
+#include "ui/file_selector.h"
 
 namespace pk {
 namespace {
 
-using testing::gridText;
-using testing::paintedWith;
-using testing::rowOf;
-using testing::sameCells;
-using testing::textAt;
+using test::gridText;
+using test::paintedWith;
+using test::rowOf;
+using test::sameCells;
+using test::textAt;
 
-class TargetFileDialog : public testing::SelectorTest {
+class TargetFileDialog : public test::SelectorTest {
  protected:
   std::unique_ptr<ScriptSession> name(const std::string& script,
                                       const std::string& directory = "home/work") {

@@ -11,10 +11,10 @@
 namespace pk {
 namespace {
 
-using testing::rowOf;
-using testing::textAt;
+using test::rowOf;
+using test::textAt;
 
-class ViewerUtf8 : public testing::SelectorTest {
+class ViewerUtf8 : public test::SelectorTest {
  protected:
   // The only file of the listing highlighted, F3, the script's keys.
   std::unique_ptr<ScriptSession> view(const std::string& content, const std::string& keys) {
