@@ -47,7 +47,8 @@ double degreesOf(double radians) {
 }
 
 bool decentrationAllowed(double tiltDegrees, double azimuthDegrees) {
-  return tiltDegrees <= 5 && 0 <= azimuthDegrees && azimuthDegrees < 360;
+  return std::isfinite(tiltDegrees) && tiltDegrees <= 5 && 0 <= azimuthDegrees &&
+         azimuthDegrees < 360;
 }
 
 }  // namespace pk

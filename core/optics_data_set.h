@@ -40,7 +40,7 @@ double squaredHalfDiameter(double diameter);
 double diameterOf(double squaredHalf);
 double degreesOf(double radians);
 
-// Tilt at most 5 degrees, azimuth in 0 <= azimuth < 360 degrees.
+// A finite tilt of at most 5 degrees, an azimuth in 0 <= azimuth < 360 degrees.
 bool decentrationAllowed(double tiltDegrees, double azimuthDegrees);
 
 }  // namespace pk

@@ -5,6 +5,7 @@
 
 #include "base/number_text.h"
 #include "core/data_field.h"
+#include "core/optics_checks.h"
 #include "core/optics_data_set.h"
 
 namespace pk {
@@ -112,10 +113,12 @@ bool readOpticsRecords(DataFields& fields, int16_t file, OpticsDataSet& optics) 
   optics.extraordinaryIndex = readRecord(fields, file, 6 * n + 7, kLoadExtraordinaryIndex);
   optics.receiverHalfEdge = readRecord(fields, file, 6 * n + 8, kLoadReceiverHalfEdge);
   const double focusLastSurface = readRecord(fields, file, 6 * n + 9, kLoadFocusLastSurface);
-  // The plate is the medium between its surface and the next one, both in the data set.
-  return toInt32(systemNumber, optics.systemNumber) &&
-         toInt16(savartSurface, optics.savartSurface) && optics.savartSurface >= 1 &&
-         optics.savartSurface < n && toInt16(focusLastSurface, optics.focusLastSurface);
+  const std::optional<int32_t> system = systemNumberOf(systemNumber);
+  const std::optional<int16_t> focus = focusLastSurfaceOf(focusLastSurface, n - 9);
+  if (!system || !focus || !toInt16(savartSurface, optics.savartSurface)) return false;
+  optics.systemNumber = *system;
+  optics.focusLastSurface = *focus;
+  return opticsValuesAllowed(optics);
 }
 
 int16_t writeOpticsFile(DataFields& fields, const std::string& path, const OpticsDataSet& optics) {

@@ -1,13 +1,16 @@
 // Bearbeiten > Optikdaten neu, second step: the user types a whole optical system question
 // by question; the nine system surfaces are appended.
-#include "ui/main_screen.h"
+#include <optional>
+
+#include "base/cp437.h"
+#include "base/number_text.h"
+#include "core/optics_checks.h"
 #include "core/optics_data_set.h"
 #include "operations/optics_operations.h"
 #include "operations/surface_questions.h"
-#include "base/cp437.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
-#include "base/number_text.h"
+#include "ui/main_screen.h"
 
 namespace pk {
 
@@ -35,8 +38,7 @@ std::string askName(Machine& machine) {
 int32_t askSystemNumber(Machine& machine) {
   for (;;) {
     const std::string text = inputTextBox(machine, cp437("Systemnummer (max. 9 Zahlen) :"), 9);
-    int32_t number = 0;
-    if (toInt32(textToNumber(text), number) && number != 0) return number;
+    if (const std::optional<int32_t> number = systemNumberOf(textToNumber(text))) return *number;
   }
 }
 
@@ -46,13 +48,12 @@ int16_t askFocusLastSurface(Machine& machine, int16_t k) {
   for (;;) {
     const std::string text =
         inputTextBox(machine, cp437("Nummer der letzen Fläche des Fokusierobjektives:"), 1);
-    int16_t f = 0;
-    if (toInt16(textToNumber(text), f) && f >= 0 && f <= k) return f;
+    if (const std::optional<int16_t> f = focusLastSurfaceOf(textToNumber(text), k)) return *f;
   }
 }
 
 bool indexAtLeastOne(const std::string&, double value) {
-  return value >= 1;
+  return enteredRefractiveIndexAllowed(value);
 }
 
 }  // namespace

@@ -4,14 +4,15 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/cp437.h"
+#include "base/number_text.h"
 #include "base/text.h"
+#include "core/optics_checks.h"
 #include "core/optics_data_set.h"
 #include "operations/optics_operations.h"
 #include "operations/surface_questions.h"
-#include "base/cp437.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
-#include "base/number_text.h"
 #include "ui/menu_engine.h"
 
 namespace pk {
@@ -120,8 +121,8 @@ void changeSurfaceValue(Machine& machine, OpticsDataSet& optics, std::string_vie
   } else if (key == "r") {
     optics.r[i] = askCurvature(machine, i);
   } else if (key == "bz") {
-    optics.bz[i] =
-        askRefractiveIndex(machine, i, [](const std::string&, double value) { return value != 0; });
+    optics.bz[i] = askRefractiveIndex(
+        machine, i, [](const std::string&, double value) { return refractiveIndexAllowed(value); });
   } else if (key == "dezentr") {
     askDecentration(machine, i, optics.dezentr[i][1], optics.dezentr[i][2]);
   } else if (key == "fh") {

@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "base/angles.h"
-#include "core/optics_data_set.h"
 #include "base/cp437.h"
+#include "base/number_text.h"
+#include "core/optics_checks.h"
+#include "core/optics_data_set.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
-#include "base/number_text.h"
 
 namespace pk {
 
@@ -15,8 +16,8 @@ namespace {
 
 constexpr int16_t kValueLength = 10;
 
-bool notZero(const std::string&, double value) {
-  return value != 0;
+bool vertexDistanceAnswer(const std::string&, double value) {
+  return vertexDistanceAllowed(value);
 }
 
 }  // namespace
@@ -44,9 +45,10 @@ double askNumberUntil(Machine& machine, std::string_view prompt, int16_t maxLeng
 double askCurvature(Machine& machine, int surface) {
   const std::string prompt =
       cp437("Krümmungradius der Fläche (u für unendlich) [mm]") + surfaceNumberText(surface) + ":";
-  const double radius = askNumberUntil(
-      machine, prompt, kValueLength,
-      [](const std::string& text, double value) { return value != 0 || text == "u"; });
+  const double radius =
+      askNumberUntil(machine, prompt, kValueLength, [](const std::string& text, double value) {
+        return (value != 0 || text == "u") && curvatureAllowed(curvatureOfRadius(value));
+      });
   return curvatureOfRadius(radius);
 }
 
@@ -70,8 +72,10 @@ void askDecentration(Machine& machine, int surface, double& tilt, double& azimut
 double askSquaredHalfDiameter(Machine& machine, int surface) {
   const std::string prompt =
       cp437("freier Durchmesser der Fläche") + surfaceNumberText(surface) + ":";
-  const double diameter = askNumberUntil(
-      machine, prompt, kValueLength, [](const std::string&, double value) { return value > 0; });
+  const double diameter =
+      askNumberUntil(machine, prompt, kValueLength, [](const std::string&, double value) {
+        return value > 0 && squaredHalfDiameterAllowed(squaredHalfDiameter(value));
+      });
   return squaredHalfDiameter(diameter);
 }
 
@@ -81,7 +85,7 @@ double askRefractiveIndex(Machine& machine, int surface, const AnswerRule& accep
 }
 
 double askVertexDistance(Machine& machine, const std::string& prompt) {
-  return askNumberUntil(machine, prompt, kValueLength, notZero);
+  return askNumberUntil(machine, prompt, kValueLength, vertexDistanceAnswer);
 }
 
 }  // namespace pk
