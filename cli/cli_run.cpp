@@ -161,7 +161,12 @@ OpticsDataSet loadOptics(DataFields& fields, const RunRequest& request) {
 }
 
 void checkAgainstOptics(const RunRequest& request, const OpticsDataSet& optics) {
-  if (checkBundleRadius(request.radius, optics) != RadiusVerdict::Accepted) {
+  const RadiusVerdict radius = checkBundleRadius(request.radius, optics);
+  if (radius == RadiusVerdict::AboveParameterRange) {
+    throw BadArgument("--radius " + request.radiusText +
+                      " does not fit paramet.dat, which keeps the radius as a 32-bit integer");
+  }
+  if (radius != RadiusVerdict::Accepted) {
     std::ostringstream text;
     text << "--radius " << request.radiusText << " is outside 0.1 ... " << std::sqrt(optics.fh[1])
          << " mm (the free radius of surface 1)";

@@ -14,7 +14,7 @@ namespace {
 // The receiver half edge must fit the 32-bit parameter record.
 constexpr int32_t kLargestHalfEdgeRadius = 2147483646;
 
-// Cell index (1-based) of a coordinate inside the receiver.
+// Cell index (1-based) of a coordinate inside the receiver (|v| < a).
 int32_t cellIndex(float v, double a, float w) {
   return static_cast<int32_t>(std::nearbyint((v + a) / w)) + 1;
 }
@@ -43,7 +43,8 @@ double convertToRaster(DataFields& fields, const BundleGrid& grid, Dimensioning 
     observer.resizingStarted();
     a = resizedHalfEdge(fields, run, grid.totalRays);
     observer.receiverResized(a);
-    fields.writeLong(run.parametFile, at.halfEdge(), static_cast<int32_t>(std::nearbyint(a)), 20);
+    fields.writeLong(run.parametFile, at.halfEdge(),
+                     parameterElementOf(a, "the resized receiver half edge"), 20);
   }
   const float w = static_cast<float>(2 * a / (n - 1));
   observer.accumulationStarted();
@@ -73,10 +74,10 @@ float accumulateRaster(DataFields& fields, const RunState& run, int32_t totalRay
   float max = 0;
   for (int32_t r = 1; r <= totalRays; ++r) {
     const float x = fields.readSingle(run.xkoordFile, r, 111);
-    if (std::fabs(x) >= a) continue;
+    if (!(std::fabs(x) < a)) continue;
     const int32_t i = cellIndex(x, a, w);
     const float y = fields.readSingle(run.ykoordFile, r, 112);
-    if (std::fabs(y) >= a) continue;
+    if (!(std::fabs(y) < a)) continue;
     const int32_t j = cellIndex(y, a, w);
     const float v = fields.readSingle(run.inullFile, r, 113);
     float c = fields.readSingle2D(run.rasterFile, n, i, j, 114);

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "base/text.h"
-#include "ui/file_patterns.h"
-#include "ui/file_selector.h"
 #include "base/cp437.h"
+#include "base/text.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
+#include "ui/file_patterns.h"
+#include "ui/file_selector.h"
 #include "ui/menu_engine.h"
 
 namespace pk {
@@ -55,7 +55,9 @@ ViewerStep showViewerSegment(FileView& view, std::string_view segment) {
     ++view.row;
     return ViewerStep::Continue;
   }
-  screen.writeText(kPercentColumn, 1, percentText(view), kHeaderAttr);
+  // A file whose length the file system does not tell (those of /proc read as 0 bytes long)
+  // has no percentage.
+  if (view.size > 0) screen.writeText(kPercentColumn, 1, percentText(view), kHeaderAttr);
   for (;;) {
     int16_t extended = 0;
     const std::string key = getKey(view.machine, extended);

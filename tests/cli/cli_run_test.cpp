@@ -185,6 +185,34 @@ TEST(CliRun, BadArgumentsNameTheValueAndTouchNoFile) {
   }
 }
 
+// A first surface with a free radius of 1e80 lets the radius go far beyond what paramet.dat
+// keeps as a 32-bit integer.
+TEST(CliRun, RadiusThatParametDatCannotKeepIsRefusedBeforeAnyWork) {
+  test::TempDir dir;
+  OpticsDataSet wide = test::fixedOptics();
+  wide.fh[1] = 1e160;
+  {
+    DataFields fields(dir.path());
+    writeOpticsFile(fields, dir.file("weit.opt"), wide);
+    fields.files().closeAll();
+  }
+  const auto run = [&](const std::string& radius, const std::string& out) {
+    return runCli({"--opt", dir.file("weit.opt"), "--radius", radius, "--rings", "1", "--outer",
+                   "16", "--mirror", "9", "--dim", "r", "--out", dir.file(out)});
+  };
+  for (const char* radius : {"1e30", "3e9", "1e80"}) {
+    const CliOutcome refused = run(radius, "nie");
+    EXPECT_EQ(refused.status, 2) << radius;
+    EXPECT_EQ(refused.err, "polariskop-cli run: --radius " + std::string(radius) +
+                               " does not fit paramet.dat, which keeps the radius as a 32-bit "
+                               "integer\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nie")));
+  }
+  const CliOutcome fits = run("2e9", "weit");
+  ASSERT_EQ(fits.status, 0) << fits.err;
+  EXPECT_EQ(test::fileElements<int32_t>(dir.file("weit/paramet.dat"))[0], 2000000000);
+}
+
 TEST(CliRun, SurfaceOverlapEndsWithTheMessagesAndStatusThree) {
   test::TempDir dir;
   const CliOutcome outcome = runCli(fixedRun(dir.path(), "10", "40", "1024", "10", "p", "e"));
