@@ -2,19 +2,19 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "base/angles.h"
-
+#include "base/cp437.h"
+#include "core/data_field.h"
 #include "core/phase_raster.h"
 #include "core/run_directory.h"
-#include "operations/data_directory.h"
-#include "core/data_field.h"
-#include "ui/raster_picture.h"
 #include "core/run_parameters.h"
-#include "base/cp437.h"
+#include "operations/data_directory.h"
 #include "platform/machine.h"
-#include "ui/summary_block.h"
 #include "ui/dialogs.h"
+#include "ui/raster_picture.h"
+#include "ui/summary_block.h"
 
 namespace pk {
 namespace {
@@ -81,8 +81,10 @@ RunParameters readSummaryParameters(DataFields& fields, int16_t parametFile, int
   RunParameters p;
   p.ringCount = static_cast<int16_t>(ringCount);
   p.rasterSize = n;
-  p.bundleRadius = static_cast<float>(readRunParameter(fields, parametFile, ParametLayout::radius(), kSiteRadius));
-  p.outerRasterCount = static_cast<int16_t>(readRunParameter(fields, parametFile, ParametLayout::outer(), kSiteOuter));
+  p.bundleRadius = static_cast<float>(
+      readRunParameter(fields, parametFile, ParametLayout::radius(), kSiteRadius));
+  p.outerRasterCount = static_cast<int16_t>(
+      readRunParameter(fields, parametFile, ParametLayout::outer(), kSiteOuter));
   p.totalRays = readRunParameter(fields, parametFile, at.totalRays(), kSiteRays);
   p.reflectingSurface =
       static_cast<int16_t>(readRunParameter(fields, parametFile, at.mirror(), kSiteMirror));
@@ -91,13 +93,19 @@ RunParameters readSummaryParameters(DataFields& fields, int16_t parametFile, int
   return p;
 }
 
-int16_t openPhaseRaster(Machine& machine, const RunState& run, int32_t ringCount, int32_t n) {
+// phraster.dat, built first when it is missing; nothing when paramet.dat counts rays that the
+// per-ray fields cannot hold (before anything is built).
+std::optional<int16_t> openPhaseRaster(Machine& machine, const RunState& run, int32_t ringCount,
+                                       int32_t n) {
+  DataFields& fields = machine.dataFields();
   if (hasDataField(machine.fileSystem(), run, kPhrasterField)) {
-    return machine.dataFields().open(dataFieldPath(run, kPhrasterField), kFourByteRecords);
+    return fields.open(dataFieldPath(run, kPhrasterField), kFourByteRecords);
   }
+  const PhaseRasterSource source = readPhaseRasterSource(fields, run, ringCount);
+  if (!perRayFieldsHoldRays(machine.fileSystem(), run, source.totalRays)) return std::nullopt;
   machine.printLine("");
   machine.printLine(cp437("* * * * *  P h a s e n r a s t e r  w i r d  e r z e u g t  * * * * *"));
-  return buildPhaseRaster(machine.dataFields(), run, ringCount, n);
+  return buildPhaseRaster(fields, run, source, n);
 }
 
 int phaseColour(int32_t mode, float v) {
@@ -128,9 +136,11 @@ PhaseImageResult drawStoredPhaseImage(Machine& machine, RunState& run, int32_t m
       readRunParameter(fields, parametFile, ParametLayout::rings(), kSiteRingCount);
   const int64_t parametBytes = machine.fileSystem().fileSize(dataFieldPath(run, kParametField));
   if (!ringCountFits(ringCount, parametBytes)) return PhaseImageResult::DamagedDirectory;
-  const int32_t n = readRunParameter(fields, parametFile, ParametLayout{ringCount}.rasterSize(), kSiteRasterSize);
+  const int32_t n =
+      readRunParameter(fields, parametFile, ParametLayout{ringCount}.rasterSize(), kSiteRasterSize);
   if (!rasterSizeFits(n)) return PhaseImageResult::DamagedDirectory;
-  const int16_t phraster = openPhaseRaster(machine, run, ringCount, n);
+  const std::optional<int16_t> phraster = openPhaseRaster(machine, run, ringCount, n);
+  if (!phraster) return PhaseImageResult::DamagedDirectory;
   const RunParameters stored = readSummaryParameters(fields, parametFile, ringCount, n);
   GraphicsScreen& graphics = machine.graphics();
   setPhasePalette(graphics);
@@ -138,8 +148,8 @@ PhaseImageResult drawStoredPhaseImage(Machine& machine, RunState& run, int32_t m
   printComputationSummary(machine, stored.summary());
   writeLegend(machine, mode);
   setUpRasterPicture(graphics, n);
-  return drawPhaseCells(machine, phraster, n, mode) ? PhaseImageResult::Complete
-                                                    : PhaseImageResult::Escaped;
+  return drawPhaseCells(machine, *phraster, n, mode) ? PhaseImageResult::Complete
+                                                     : PhaseImageResult::Escaped;
 }
 
 void showPhaseImage(Machine& machine, RunState& run, int32_t mode) {
