@@ -24,6 +24,10 @@ struct MenuState {
 
 struct ProgramState {
   OpticsDataSet optics;
+  // The data set as last loaded, saved or read as fixed data: the user's work is what
+  // differs from it, and an error end keeps it in recoveryFile (empty while none is written).
+  OpticsDataSet keptOptics;
+  std::string recoveryFile;
   BundleGrid grid;
   RunOptions options;
   RunState run;

@@ -51,7 +51,7 @@ bool savartSurfaceAllowed(int savartSurface, int surfaceCount) {
 
 bool opticsValuesAllowed(const OpticsDataSet& optics) {
   const int n = optics.surfaceCount;
-  if (n < 1 + kSystemSurfaces) return false;
+  if (!isUsableDataSet(optics)) return false;
   for (int i = 1; i <= n; ++i) {
     if (!vertexDistanceAllowed(optics.sa[i]) || !curvatureAllowed(optics.r[i]) ||
         !refractiveIndexAllowed(optics.bz[i]) || !squaredHalfDiameterAllowed(optics.fh[i]) ||

@@ -6,6 +6,10 @@
 
 namespace pk {
 
+bool isUsableDataSet(const OpticsDataSet& optics) {
+  return optics.surfaceCount >= 10;
+}
+
 void resizeSurfaceArrays(OpticsDataSet& optics) {
   const size_t n = optics.surfaceCount > 0 ? static_cast<size_t>(optics.surfaceCount) : 0;
   optics.sa.assign(n + 1, 0.0);

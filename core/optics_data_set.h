@@ -27,6 +27,9 @@ struct OpticsDataSet {
   std::vector<std::array<double, 3>> dezentr;  // [i][1] tilt, [i][2] azimuth, radians
 };
 
+// A data set to work with: at least one user surface before the nine system surfaces.
+bool isUsableDataSet(const OpticsDataSet& optics);
+
 // Sizes the surface arrays for surfaceCount surfaces, all values zero.
 void resizeSurfaceArrays(OpticsDataSet& optics);
 // The nine system surfaces behind the k user surfaces: the Savart plate's neighbours, the

@@ -2,6 +2,8 @@
 #include "core/optics_file.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "base/number_text.h"
 #include "core/data_field.h"
@@ -67,6 +69,33 @@ bool usableSurfaceCount(double value) {
 }
 
 }  // namespace
+
+bool sameOpticsFile(const OpticsDataSet& a, const OpticsDataSet& b) {
+  const auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  const auto sameSurfaces = [&](const std::vector<double>& x, const std::vector<double>& y,
+                                int last) {
+    for (int i = 1; i <= last; ++i) {
+      if (!same(x[i], y[i])) return false;
+    }
+    return true;
+  };
+  const int n = a.surfaceCount;
+  if (b.surfaceCount != n || a.systemNumber != b.systemNumber ||
+      a.savartSurface != b.savartSurface || a.focusLastSurface != b.focusLastSurface ||
+      !same(a.wavelength, b.wavelength) || !same(a.ordinaryIndex, b.ordinaryIndex) ||
+      !same(a.extraordinaryIndex, b.extraordinaryIndex) ||
+      !same(a.receiverHalfEdge, b.receiverHalfEdge)) {
+    return false;
+  }
+  if (n < 1) return true;
+  for (int i = 1; i <= n; ++i) {
+    if (!same(a.dezentr[i][1], b.dezentr[i][1]) || !same(a.dezentr[i][2], b.dezentr[i][2])) {
+      return false;
+    }
+  }
+  return sameSurfaces(a.sa, b.sa, n) && sameSurfaces(a.r, b.r, n) && sameSurfaces(a.fh, b.fh, n) &&
+         sameSurfaces(a.bz, b.bz, n + 1);
+}
 
 int32_t opticsRecordCount(int surfaceCount) {
   return 6 * surfaceCount + 9;

@@ -21,6 +21,9 @@ void writeOpticsRecords(DataFields& fields, int16_t file, const OpticsDataSet& o
 // the dialogs would not take (opticsValuesAllowed).
 bool readOpticsRecords(DataFields& fields, int16_t file, OpticsDataSet& optics);
 
+// Whether saving the two data sets would give files of the same bytes (their names aside).
+bool sameOpticsFile(const OpticsDataSet& a, const OpticsDataSet& b);
+
 // Creates (or replaces) the file, writes the data set and returns the file number.
 int16_t writeOpticsFile(DataFields& fields, const std::string& path, const OpticsDataSet& optics);
 // The data set of a whole optics data file; nothing when the file is not a complete optics

@@ -23,7 +23,7 @@ bool vertexDistanceAnswer(const std::string&, double value) {
 }  // namespace
 
 bool requireMeaningfulDataSet(Machine& machine, const OpticsDataSet& optics) {
-  if (optics.surfaceCount >= 10) return true;
+  if (isUsableDataSet(optics)) return true;
   machine.bell();
   showMessageBox(machine, cp437("kein sinnvoller Datensatz vorhanden"), 1.5f);
   return false;

@@ -75,6 +75,9 @@ class HeadlessBackend : public Backend {
   int secondsOfDay() override;
   void tone(double hertz, double seconds) override;
   void bell() override;
+  void setTitle(const std::string& title) override { title_ = title; }
+  // The title a window would show now; empty until the program sets one.
+  const std::string& title() const { return title_; }
 
   // After the program has ended: the lines still to come may only look at the screen or
   // require the end; keys left unread fail the script.
@@ -145,6 +148,7 @@ class HeadlessBackend : public Backend {
   bool failed_ = false;
   std::string failure_;
 
+  std::string title_;
   std::vector<RecordedTone> tones_;
   std::vector<double> bells_;
   std::map<std::string, ScreenSnapshot> snapshots_;

@@ -54,8 +54,7 @@ class SdlBackend : public Backend {
 
   bool soundAvailable() const { return sound_ && sound_->available(); }
   SDL_Window* window() const { return window_; }
-  // The window's title bar text (UTF-8).
-  void setTitle(const std::string& title);
+  void setTitle(const std::string& title) override;
   SDL_Renderer* renderer() const { return renderer_; }
   // Presents the active screen now if anything on it changed (also used by tests).
   void present();
