@@ -1,9 +1,12 @@
 // polariskop-cli run: one ray computation into a data directory, without dialogs. Every
 // argument is checked before anything is created; the run then writes exactly the files
 // the interactive run writes.
+#include <signal.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -33,7 +36,39 @@ namespace {
 constexpr int kBadArguments = 2;
 constexpr int kOverlapStatus = 3;
 constexpr int kRunFailed = 1;
+constexpr int kInterruptedStatus = 130;  // as the shell reports a process ended by Ctrl+C
 constexpr int kProgressBarWidth = 40;
+
+// Ctrl+C while the run works: the run stops at the next step it tells of, and its fields are
+// closed as they stand. A signal handler can only leave a flag.
+volatile std::sig_atomic_t interruptRequested = 0;
+void requestInterrupt(int) {
+  interruptRequested = 1;
+}
+
+struct RunInterrupted {};
+
+void stopIfInterrupted() {
+  if (interruptRequested) throw RunInterrupted{};
+}
+
+// Ctrl+C sets the flag for as long as it lives.
+class InterruptHandling {
+ public:
+  InterruptHandling() {
+    struct sigaction action {};
+    action.sa_handler = requestInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, &previous_);
+  }
+  ~InterruptHandling() { ::sigaction(SIGINT, &previous_, nullptr); }
+  InterruptHandling(const InterruptHandling&) = delete;
+  InterruptHandling& operator=(const InterruptHandling&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
 
 struct RunRequest {
   bool fixed = false;
@@ -215,9 +250,21 @@ class ProgressBar : public RunObserver {
  public:
   ProgressBar(Machine& machine, bool shown) : machine_(machine), shown_(shown) {}
   const std::string& start() const { return start_; }
-  void traceStarted() override { start_ = machine_.timeOfDay(); }
-  void ringFinished(int, int32_t done, int32_t total) override { draw(done, total); }
-  void traceFinished(int32_t total) override { draw(total, total); }
+  void traceStarted() override {
+    stopIfInterrupted();
+    start_ = machine_.timeOfDay();
+  }
+  void ringFinished(int, int32_t done, int32_t total) override {
+    stopIfInterrupted();
+    draw(done, total);
+  }
+  void traceFinished(int32_t total) override {
+    stopIfInterrupted();
+    draw(total, total);
+  }
+  void conversionStarted() override { stopIfInterrupted(); }
+  void accumulationStarted() override { stopIfInterrupted(); }
+  void normalisationStarted(float) override { stopIfInterrupted(); }
   // Ends the line of a bar that was drawn.
   void finish() const {
     if (shown_) std::cerr << '\n';
@@ -265,15 +312,22 @@ int cliRun(const Arguments& args) {
   ProgressBar progress(machine, request.progress);
   const RunSetup setup{state.optics, state.grid, state.options};
   DataFields& fields = machine.dataFields();
+  const InterruptHandling interrupts;
   RunOutcome outcome;
   try {
     createRunFields(fields, state.grid, state.run);
     outcome = computeRun(fields, setup, state.run, progress);
+    stopIfInterrupted();
   } catch (const FieldError& failure) {
     fields.files().closeAll();
     progress.finish();
     std::cerr << "polariskop-cli run: " << describeFieldError(failure) << '\n';
     return kRunFailed;
+  } catch (const RunInterrupted&) {
+    fields.files().closeAll();
+    progress.finish();
+    std::cerr << "polariskop-cli run: interrupted; the data fields are closed as they stand\n";
+    return kInterruptedStatus;
   }
   progress.finish();
   if (outcome.overlap) {

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,6 +237,59 @@ TEST(CliRun, ADataFieldThatCannotBeCreatedEndsWithOneLineNamingFileCodeAndSite) 
             "polariskop-cli run: /proc/self/fdinfo/xkoord_.dat: data field error 2 "
             "(falscher Pfad oder file readonly) at site 11\n");
   EXPECT_EQ(outcome.out, "");
+}
+
+// The run is held in a write of its progress bar to a full pipe of one page, Ctrl+C comes,
+// and the pipe is read empty: the run stops at its next ring with its fields closed.
+TEST(CliRun, CtrlCStopsTheRunWithItsFieldsClosedAsTheyStand) {
+  test::TempDir dir;
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const int pageSize = static_cast<int>(::sysconf(_SC_PAGESIZE));
+  ASSERT_EQ(::fcntl(pipeEnds[1], F_SETPIPE_SZ, pageSize), pageSize);
+  std::vector<std::string> words = {POLARISKOP_CLI, "run"};
+  for (const std::string& word : fixedRun(dir.path(), "10", "400", "1024", "9", "i", "r")) {
+    words.push_back(word);
+  }
+  words.push_back("--progress");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int out = ::open("/dev/null", O_WRONLY);
+    if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(pipeEnds[1], 2) < 0) ::_exit(126);
+    ::close(pipeEnds[0]);
+    ::execv(POLARISKOP_CLI, argv.data());
+    ::_exit(127);
+  }
+  ASSERT_GT(child, 0);
+  ::close(pipeEnds[1]);
+  // Full: less room left than one line of the bar takes.
+  for (int waited = 0;; ++waited) {
+    int queued = 0;
+    ASSERT_EQ(::ioctl(pipeEnds[0], FIONREAD, &queued), 0);
+    if (queued > pageSize - 40) break;
+    ASSERT_LT(waited, 10000) << "the run never filled the pipe";
+    ::usleep(1000);
+  }
+  ASSERT_EQ(::kill(child, SIGINT), 0);
+  std::string err;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    err.append(buffer, got);
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << err;
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  const std::string last = err.substr(err.rfind('\n', err.size() - 2) + 1);
+  EXPECT_EQ(last, "polariskop-cli run: interrupted; the data fields are closed as they stand\n");
+  EXPECT_EQ(err.find("] 100 %"), std::string::npos);
+  // The fields of the 351169 rays as created, the parameters written; no raster yet.
+  EXPECT_EQ(std::filesystem::file_size(dir.file("xkoord_.dat")), 4u * 351169 + 2);
+  EXPECT_EQ(test::fileElements<int32_t>(dir.file("paramet.dat"))[1], 400);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("raster.dat")));
 }
 
 TEST(CliRun, ProgressBarGoesToStandardError) {
