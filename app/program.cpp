@@ -1,6 +1,5 @@
 #include "app/program.h"
 
-#include <cassert>
 #include <iostream>
 
 #include "app/program_state.h"
@@ -155,7 +154,8 @@ void runProgram(Machine& machine, ProgramState& state) {
   const ErrorEndHook hook(machine, state);
   MenuState& menu = state.menu;
   for (;;) {
-    assert(machine.text().savedDepth() == 0 && "a dialog left a saved rectangle behind");
+    ++menu.repaints;
+    if (machine.text().savedDepth() != 0) ++menu.unbalancedRepaints;
     machine.setTextMode();
     machine.text().showCursor(false);
     redrawMainScreen(machine, state.optics.dataSetName);

@@ -20,6 +20,10 @@ struct MenuState {
   int16_t chosenItem = 0;
   std::string chosenKey;
   int16_t altState = 0;
+  // Passes of the main loop, and those that found a saved rectangle still on the text
+  // screen's stack (a dialog that did not restore what it saved).
+  int64_t repaints = 0;
+  int64_t unbalancedRepaints = 0;
 };
 
 struct ProgramState {

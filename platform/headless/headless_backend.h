@@ -7,6 +7,7 @@
 // that "empty the keyboard buffer, then wait" never swallows a scripted key.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,6 +77,9 @@ class HeadlessBackend : public Backend {
   void tone(double hertz, double seconds) override;
   void bell() override;
   void setTitle(const std::string& title) override { title_ = title; }
+  // Called at every keyboard poll, before the poll is answered: a test's look at the program
+  // between two of its steps.
+  void setPollWatch(std::function<void()> watch) { pollWatch_ = std::move(watch); }
   // The title a window would show now; empty until the program sets one.
   const std::string& title() const { return title_; }
 
@@ -149,6 +153,7 @@ class HeadlessBackend : public Backend {
   std::string failure_;
 
   std::string title_;
+  std::function<void()> pollWatch_;
   std::vector<RecordedTone> tones_;
   std::vector<double> bells_;
   std::map<std::string, ScreenSnapshot> snapshots_;
