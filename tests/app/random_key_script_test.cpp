@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -28,6 +27,7 @@
 #include "core/optics_file.h"
 #include "core/ray_run.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/watched_child.h"
 
 // Lets a sanitizer read what it needs from /proc before the root changes (when there is one).
 extern "C" void __sanitizer_sandbox_on_notify(void* arguments) __attribute__((weak));
@@ -294,26 +294,6 @@ std::string runOne(const std::string& script, const std::map<std::string, std::s
   return {};
 }
 
-// In the child: every script, its number in .progress before it starts, the failures in
-// .failures. Returns the exit status.
-int runAll(uint64_t seed, int count, const std::map<std::string, std::string>& files) {
-  ::setenv("HOME", "/home", 1);
-  std::ofstream failures("/.failures");
-  for (int index = 0; index < count; ++index) {
-    std::ofstream("/.progress") << index;
-    ::alarm(kSecondsPerScript);
-    try {
-      const std::string wrong = runOne(randomScript(seed, index), files);
-      if (!wrong.empty()) failures << index << " " << wrong << "\n" << std::flush;
-    } catch (const std::exception& error) {
-      failures << index << " the program threw: " << error.what() << "\n" << std::flush;
-    }
-    ::alarm(0);
-  }
-  std::ofstream("/.progress") << "done";
-  return 0;
-}
-
 TEST(RandomKeyScripts, NeitherCrashNorHangNorStrayWrites) {
   const uint64_t seed = environmentNumber("POLARISKOP_RANDOM_SEED", kDefaultSeed);
   const int count =
@@ -322,48 +302,23 @@ TEST(RandomKeyScripts, NeitherCrashNorHangNorStrayWrites) {
   const std::string root = scratch.file("wurzel");
   fs::create_directories(root + "/home");
   const std::map<std::string, std::string> files = startFiles(scratch.path());
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(ends[0]);
+  test::WatchedCases cases;
+  cases.count = count;
+  cases.secondsPerCase = kSecondsPerScript;
+  cases.reportDirectory = root;
+  cases.reportDirectoryInChild = "/";
+  cases.prepare = [&] {
     const std::string why = confineTo(root);
-    if (!why.empty()) {
-      (void)!::write(ends[1], why.data(), why.size());
-      ::_exit(3);
-    }
-    ::close(ends[1]);
-    // No leak check at the end: it needs /proc, which the confined child lacks.
-    ::_exit(runAll(seed, count, files));
-  }
-  ::close(ends[1]);
-  std::string why(256, '\0');
-  const ssize_t got = ::read(ends[0], why.data(), why.size());
-  ::close(ends[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
-    GTEST_SKIP() << "cannot confine the scripts to a scratch tree: "
-                 << why.substr(0, got > 0 ? static_cast<size_t>(got) : 0);
-  }
-  const std::string progress = test::fileBytes(root + "/.progress");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    const int index = std::atoi(progress.c_str());
-    ADD_FAILURE() << "script " << index << " of seed " << seed
-                  << (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? " hung" : " crashed")
-                  << " (status " << status << "):\n"
-                  << randomScript(seed, index);
-  } else {
-    EXPECT_EQ(progress, "done");
-  }
-  std::ifstream failures(root + "/.failures");
-  for (std::string line; std::getline(failures, line);) {
-    const int index = std::atoi(line.c_str());
-    ADD_FAILURE() << "script " << index << " of seed " << seed << ": "
-                  << line.substr(line.find(' ') + 1) << "\n"
-                  << randomScript(seed, index);
-  }
+    if (!why.empty()) return "cannot confine the scripts to a scratch tree: " + why;
+    ::setenv("HOME", "/home", 1);
+    return std::string();
+  };
+  cases.run = [&](int index) { return runOne(randomScript(seed, index), files); };
+  cases.describe = [&](int index) {
+    return "script " + std::to_string(index) + " of seed " + std::to_string(seed) + ":\n" +
+           randomScript(seed, index);
+  };
+  test::runWatchedCases(cases);
   std::cout << count << " random key scripts of seed " << seed << "\n";
 }
 
