@@ -21,7 +21,7 @@ using pk::fuzz::require;
 constexpr int kPaths = 3;
 constexpr int kNumbers = 6;
 // The model keeps files up to this size; writes beyond it are left out.
-constexpr uint64_t kLargestModelled = 1 << 20;
+constexpr uint64_t kLargestModelled = 2 << 20;
 
 class Input {
  public:
@@ -31,12 +31,23 @@ class Input {
   uint32_t word() {
     return byte() | uint32_t{byte()} << 8 | uint32_t{byte()} << 16 | uint32_t{byte()} << 24;
   }
-  // Mostly records around the cache's 64 KiB pages, sometimes anything at all.
+  // Mostly records inside small fields and at the edges of the cache's 64 KiB pages (for 2-,
+  // 4- and 8-byte records), sometimes far out, before the first, anything at all.
   int32_t record() {
     const uint8_t how = byte();
-    if (how < 200) return static_cast<int32_t>(word() % 70000) - 2;
-    if (how < 230) return static_cast<int32_t>(word() % 2000000);
+    if (how < 128) return 1 + static_cast<int32_t>(word() % 1024);
+    if (how < 180) {
+      const int32_t perPage = 8192 << (byte() % 3);
+      return perPage * (1 + byte() % 12) + static_cast<int32_t>(byte() % 17) - 8;
+    }
+    if (how < 220) return 1 + static_cast<int32_t>(word() % 300000);
+    if (how < 235) return -static_cast<int32_t>(byte() % 3);
     return static_cast<int32_t>(word());
+  }
+  // Mostly small fields, sometimes larger than the cache's four pages.
+  int32_t extent() {
+    if (byte() < 200) return 1 + byte() % 200;
+    return 1 + static_cast<int32_t>((byte() | uint32_t{byte()} << 8) % 60000);
   }
 
  private:
@@ -97,7 +108,7 @@ class Model {
     static const int kSizes[] = {2, 4, 4, 8, 2, 4, 0};
     const int type = in.byte() % 7;
     const int path = in.byte() % kPaths;
-    const int32_t d1 = 1 + in.byte() % 200;
+    const int32_t d1 = in.extent();
     const int32_t d2 = 1 + in.byte() % 4;
     if (fields_.files().lowestFreeNumber() > kNumbers) return;
     int16_t number = 0;

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses of fuzz/ with clang in build-fuzz and runs each for
-# FUZZ_SECONDS (default 300) on a working copy of its seed corpus, FUZZ_JOBS at a time
-# (default 4). Reports each harness's executions, coverage and findings; the findings stay in
-# build-fuzz/findings/HARNESS/ until the next run. Exits 1 when anything was found or
-# nothing could run.
+# Builds the libFuzzer harnesses of fuzz/ with clang in FUZZ_BUILD_DIR (default build-fuzz)
+# and runs each for FUZZ_SECONDS (default 300) on a working copy of its seed corpus,
+# FUZZ_JOBS at a time (default 4). Reports each harness's executions, coverage and findings;
+# the findings stay in findings/HARNESS/ of the build directory until the next run. Exits 1
+# when anything was found or nothing could run.
 # Without clang (or its fuzzer runtime) it says so and exits 0 if FUZZ_OPTIONAL is 1.
 #
 # Usage: tools/run_fuzzers.sh [HARNESS ...]   (all harnesses when none is named)
 set -u
 src=$(cd "$(dirname "$0")/.." && pwd)
-build=$src/build-fuzz
+build=${FUZZ_BUILD_DIR:-$src/build-fuzz}
 seconds=${FUZZ_SECONDS:-300}
 jobs=${FUZZ_JOBS:-4}
 optional=${FUZZ_OPTIONAL:-0}
