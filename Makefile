@@ -1,19 +1,27 @@
 # make run  - install what is missing, build, start the program
 # make test - install what is missing, build, run the whole test suite (also under ASan/UBSan)
+#             and, where clang is installed, a short run of every fuzz harness
 # make install [PREFIX=/usr/local] [DESTDIR=] - build, install programs, manual pages, icons
 #              and the Python module
 # make deb  - build, then the Debian package in build/package/
+# make fuzz - every fuzz harness for FUZZ_SECONDS (default 300), then FUZZ_SCRIPTS random
+#             key scripts (default 5000, a new seed each time) under ASan/UBSan
 
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libcli11-dev unifont xvfb xauth xdotool \
             scdoc man-db dpkg-dev file desktop-file-utils imagemagick \
             pybind11-dev python3-dev python3-numpy python3-pytest python3-matplotlib
 PREFIX ?= /usr/local
+# The fuzz harnesses are built with clang and its libFuzzer runtime.
+FUZZ_PACKAGES := clang libclang-rt-dev
+FUZZ_SECONDS ?= 300
+FUZZ_SMOKE_SECONDS ?= 5
+FUZZ_SCRIPTS ?= 5000
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Warnings become errors with WERROR=ON (as CI builds).
 WERROR ?= OFF
 
-.PHONY: run test build build-asan deps bench format clean install deb
+.PHONY: run test build build-asan deps bench format clean install deb fuzz
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -42,6 +50,13 @@ run: build
 test: build build-asan
 	cd build && ctest --output-on-failure -j$(JOBS)
 	cd build-asan && ctest --output-on-failure -j$(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SMOKE_SECONDS) FUZZ_OPTIONAL=1 tools/run_fuzzers.sh
+
+fuzz: build-asan
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
+	FUZZ_SECONDS=$(FUZZ_SECONDS) tools/run_fuzzers.sh
+	POLARISKOP_RANDOM_SCRIPTS=$(FUZZ_SCRIPTS) POLARISKOP_RANDOM_SEED=$$(date +%s) \
+	  build-asan/tests/test_app --gtest_filter='RandomKeyScripts.*'
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
@@ -57,4 +72,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

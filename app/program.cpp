@@ -1,10 +1,12 @@
 #include "app/program.h"
 
-#include <cassert>
+#include <iostream>
 
 #include "app/program_state.h"
 #include "base/cp437.h"
 #include "core/data_field.h"
+#include "core/optics_file.h"
+#include "core/recovery_file.h"
 #include "operations/averaging.h"
 #include "operations/field_error_screen.h"
 #include "operations/info_screen.h"
@@ -48,9 +50,19 @@ struct MenuEntry {
 
 const MenuEntry kMenuEntries[] = {
     {1, 1, [](Machine&, ProgramState& s) { resetAll(s); }},
-    {1, 2, [](Machine& m, ProgramState& s) { loadOpticsFile(m, s.optics); }},
-    {1, 3, [](Machine& m, ProgramState& s) { saveOpticsFile(m, s.optics); }},
-    {1, 4, [](Machine& m, ProgramState& s) { loadFixedData(m, s.optics); }},
+    {1, 2,
+     [](Machine& m, ProgramState& s) {
+       if (loadOpticsFile(m, s.optics)) s.keptOptics = s.optics;
+     }},
+    {1, 3,
+     [](Machine& m, ProgramState& s) {
+       if (saveOpticsFile(m, s.optics)) s.keptOptics = s.optics;
+     }},
+    {1, 4,
+     [](Machine& m, ProgramState& s) {
+       loadFixedData(m, s.optics);
+       s.keptOptics = s.optics;
+     }},
     {1, 5, [](Machine& m, ProgramState& s) { createDirectory(m, s.run); }},
     {1, 6, exitProgram},
     {2, 1,
@@ -86,7 +98,42 @@ void dispatch(Machine& machine, ProgramState& state, int16_t menu, int16_t item)
   }
 }
 
+// The hook of the error ends for as long as the main loop runs.
+class ErrorEndHook {
+ public:
+  ErrorEndHook(Machine& machine, ProgramState& state) : machine_(machine) {
+    machine.setBeforeErrorEnd([&machine, &state] { keepChangedOptics(machine, state); });
+  }
+  ~ErrorEndHook() { machine_.setBeforeErrorEnd(nullptr); }
+  ErrorEndHook(const ErrorEndHook&) = delete;
+  ErrorEndHook& operator=(const ErrorEndHook&) = delete;
+
+ private:
+  Machine& machine_;
+};
+
 }  // namespace
+
+bool opticsChangedSinceKept(const ProgramState& state) {
+  return isUsableDataSet(state.optics) && !sameOpticsFile(state.optics, state.keptOptics);
+}
+
+void keepChangedOptics(Machine& machine, ProgramState& state) {
+  if (!opticsChangedSinceKept(state)) return;
+  const RecoveryFile kept =
+      writeRecoveryFile(machine.dataFields(), state.startDirectory, state.optics);
+  state.recoveryFile = kept.path;
+  if (kept.path.empty()) {
+    std::cerr << "polariskop: the changed optics data set could not be kept: " << kept.failure
+              << "\n";
+    machine.backend().setTitle("polariskop: geänderte Optikdaten konnten nicht gesichert werden");
+    return;
+  }
+  std::cerr << "polariskop: the optics data set had changed since it was last loaded or saved; "
+               "it is kept in "
+            << kept.path << "\n";
+  machine.backend().setTitle("polariskop: geänderte Optikdaten gesichert in " + kept.path);
+}
 
 void startUp(Machine& machine, ProgramState& state) {
   state.optics.surfaceCount = 1;
@@ -99,13 +146,16 @@ void startUp(Machine& machine, ProgramState& state) {
   for (const char* items : kMainMenuItems) menu.mainMenuItems.push_back(cp437(items));
   state.startDirectory = machine.fileSystem().currentDirectory();
   state.optics.dataSetName = "keiner";
+  state.keptOptics = state.optics;
 }
 
 void runProgram(Machine& machine, ProgramState& state) {
   startUp(machine, state);
+  const ErrorEndHook hook(machine, state);
   MenuState& menu = state.menu;
   for (;;) {
-    assert(machine.text().savedDepth() == 0 && "a dialog left a saved rectangle behind");
+    ++menu.repaints;
+    if (machine.text().savedDepth() != 0) ++menu.unbalancedRepaints;
     machine.setTextMode();
     machine.text().showCursor(false);
     redrawMainScreen(machine, state.optics.dataSetName);

@@ -13,4 +13,11 @@ void runProgram(Machine& machine, ProgramState& state);
 void startUp(Machine& machine, ProgramState& state);
 void exitProgram(Machine& machine, ProgramState& state);
 
+// Whether the data set is a usable one that differs from the one last loaded, saved or read
+// as fixed data.
+bool opticsChangedSinceKept(const ProgramState& state);
+// Before an error end: a changed data set goes into a recovery file in the start directory
+// (core/recovery_file.h), said on standard error and in the window's title.
+void keepChangedOptics(Machine& machine, ProgramState& state);
+
 }  // namespace pk

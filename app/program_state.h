@@ -20,10 +20,18 @@ struct MenuState {
   int16_t chosenItem = 0;
   std::string chosenKey;
   int16_t altState = 0;
+  // Passes of the main loop, and those that found a saved rectangle still on the text
+  // screen's stack (a dialog that did not restore what it saved).
+  int64_t repaints = 0;
+  int64_t unbalancedRepaints = 0;
 };
 
 struct ProgramState {
   OpticsDataSet optics;
+  // The data set as last loaded, saved or read as fixed data: the user's work is what
+  // differs from it, and an error end keeps it in recoveryFile (empty while none is written).
+  OpticsDataSet keptOptics;
+  std::string recoveryFile;
   BundleGrid grid;
   RunOptions options;
   RunState run;

@@ -50,9 +50,12 @@ std::unique_ptr<pk::SdlBackend> openWindow(const std::vector<std::string>& drive
 }
 
 // Files are written out first: the program has ended, only its last screen is left.
-void showLastScreenUntilAKey(pk::Machine& machine, pk::SdlBackend& backend) {
+void showLastScreenUntilAKey(pk::Machine& machine, pk::SdlBackend& backend,
+                             const std::string& recoveryFile) {
   machine.files().closeAll();
-  backend.setTitle("polariskop: Programm beendet, weiter mit beliebiger Taste");
+  const std::string kept =
+      recoveryFile.empty() ? "" : ", geänderte Optikdaten gesichert in " + recoveryFile;
+  backend.setTitle("polariskop: Programm beendet" + kept + ", weiter mit beliebiger Taste");
   try {
     backend.waitKey();
   } catch (const pk::ProgramExit&) {
@@ -98,7 +101,7 @@ int main(int argc, char** argv) {
       pk::runProgram(machine, state);
     } catch (const pk::ProgramExit& exit) {
       status = exit.status;
-      if (exit.lastScreenStays) showLastScreenUntilAKey(machine, *backend);
+      if (exit.lastScreenStays) showLastScreenUntilAKey(machine, *backend, state.recoveryFile);
     } catch (const std::exception& error) {
       std::cerr << "polariskop: " << error.what() << "\n";
       status = 1;

@@ -1,11 +1,13 @@
 // polariskop-cli run: one ray computation into a data directory, without dialogs. Every
 // argument is checked before anything is created; the run then writes exactly the files
 // the interactive run writes.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -37,7 +39,39 @@ namespace {
 constexpr int kBadArguments = 2;
 constexpr int kOverlapStatus = 3;
 constexpr int kRunFailed = 1;
+constexpr int kInterruptedStatus = 130;  // as the shell reports a process ended by Ctrl+C
 constexpr int kProgressBarWidth = 40;
+
+// Ctrl+C while the run works: the run stops at the next step it tells of, and its fields are
+// closed as they stand. A signal handler can only leave a flag.
+volatile std::sig_atomic_t interruptRequested = 0;
+void requestInterrupt(int) {
+  interruptRequested = 1;
+}
+
+struct RunInterrupted {};
+
+void stopIfInterrupted() {
+  if (interruptRequested) throw RunInterrupted{};
+}
+
+// Ctrl+C sets the flag for as long as it lives.
+class InterruptHandling {
+ public:
+  InterruptHandling() {
+    struct sigaction action {};
+    action.sa_handler = requestInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, &previous_);
+  }
+  ~InterruptHandling() { ::sigaction(SIGINT, &previous_, nullptr); }
+  InterruptHandling(const InterruptHandling&) = delete;
+  InterruptHandling& operator=(const InterruptHandling&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
 
 // One --tilt SURFACE:DEG:AZIMUTH, as given.
 struct SurfaceTilt {
@@ -276,9 +310,21 @@ class ProgressBar : public RunObserver {
  public:
   ProgressBar(Machine& machine, ProgressPace pace) : machine_(machine), pace_(std::move(pace)) {}
   const std::string& start() const { return start_; }
-  void traceStarted() override { start_ = machine_.timeOfDay(); }
-  void ringFinished(int, int32_t done, int32_t total) override { draw(done, total, false); }
-  void traceFinished(int32_t total) override { draw(total, total, true); }
+  void traceStarted() override {
+    stopIfInterrupted();
+    start_ = machine_.timeOfDay();
+  }
+  void ringFinished(int, int32_t done, int32_t total) override {
+    stopIfInterrupted();
+    draw(done, total, false);
+  }
+  void traceFinished(int32_t total) override {
+    stopIfInterrupted();
+    draw(total, total, true);
+  }
+  void conversionStarted() override { stopIfInterrupted(); }
+  void accumulationStarted() override { stopIfInterrupted(); }
+  void normalisationStarted(float) override { stopIfInterrupted(); }
   // Ends the line of a bar that was drawn.
   void finish() const {
     if (pace_.drawn()) std::cerr << '\n';
@@ -337,15 +383,22 @@ int cliRun(const Arguments& args) {
   ProgressBar progress(machine, ProgressPace(request.progress && ::isatty(STDERR_FILENO)));
   const RunSetup setup{state.optics, state.grid, state.options};
   DataFields& fields = machine.dataFields();
+  const InterruptHandling interrupts;
   RunOutcome outcome;
   try {
     createRunFields(fields, state.grid, state.run);
     outcome = computeRun(fields, setup, state.run, progress);
+    stopIfInterrupted();
   } catch (const FieldError& failure) {
     fields.files().closeAll();
     progress.finish();
     std::cerr << "polariskop-cli run: " << describeFieldError(failure) << '\n';
     return kRunFailed;
+  } catch (const RunInterrupted&) {
+    fields.files().closeAll();
+    progress.finish();
+    std::cerr << "polariskop-cli run: interrupted; the data fields are closed as they stand\n";
+    return kInterruptedStatus;
   }
   progress.finish();
   if (outcome.overlap) {

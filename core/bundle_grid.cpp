@@ -4,12 +4,14 @@
 
 #include "base/angles.h"
 #include "core/optics_data_set.h"
+#include "core/run_parameters.h"
 
 namespace pk {
 
 RadiusVerdict checkBundleRadius(float radius, const OpticsDataSet& optics) {
   if (!(radius >= kMinimumBundleRadius)) return RadiusVerdict::BelowMinimum;
   if (radius > std::sqrt(optics.fh[1])) return RadiusVerdict::AboveFirstSurface;
+  if (!fitsParameterElement(radius)) return RadiusVerdict::AboveParameterRange;
   return RadiusVerdict::Accepted;
 }
 

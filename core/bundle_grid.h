@@ -35,8 +35,8 @@ struct RunOptions {
 inline constexpr int32_t kRayCapacity = 352034;
 inline constexpr float kMinimumBundleRadius = 0.1f;
 
-enum class RadiusVerdict { Accepted, BelowMinimum, AboveFirstSurface };
-// 0.1 <= R <= the free radius of surface 1.
+enum class RadiusVerdict { Accepted, BelowMinimum, AboveFirstSurface, AboveParameterRange };
+// 0.1 <= R <= the free radius of surface 1, and R to the nearest integer fits paramet.dat.
 RadiusVerdict checkBundleRadius(float radius, const OpticsDataSet& optics);
 
 // 16, 32, 64, 128, 256, 512 or 1024.

@@ -1,6 +1,7 @@
 #include "core/file_system.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +109,13 @@ bool FileSystem::removeFile(const std::string& path) {
 
 bool FileSystem::makeDirectory(const std::string& path) {
   return ::mkdir(resolve(path).c_str(), 0777) == 0;
+}
+
+int FileSystem::createNewFile(const std::string& path) {
+  const int fd = ::open(resolve(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
 }
 
 bool FileSystem::listDirectory(const std::string& path,

@@ -31,6 +31,9 @@ class FileSystem {
   int64_t fileSize(const std::string& path) const;  // -1 when it cannot be read
   bool removeFile(const std::string& path);
   bool makeDirectory(const std::string& path);
+  // Creates an empty file that did not exist (never one that does, not even through a link);
+  // 0 when created, else the errno of the failure (EEXIST when the name is taken).
+  int createNewFile(const std::string& path);
   // The ordinary entries of a directory: "." and hidden names (a leading dot) are left
   // out, ".." is kept except in the root. False when the directory cannot be listed.
   bool listDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) const;

@@ -6,6 +6,10 @@
 
 namespace pk {
 
+bool isUsableDataSet(const OpticsDataSet& optics) {
+  return optics.surfaceCount >= 10;
+}
+
 void resizeSurfaceArrays(OpticsDataSet& optics) {
   const size_t n = optics.surfaceCount > 0 ? static_cast<size_t>(optics.surfaceCount) : 0;
   optics.sa.assign(n + 1, 0.0);
@@ -51,15 +55,11 @@ bool decentrationAllowed(double tiltDegrees, double azimuthDegrees) {
 }
 
 bool tiltAllowed(double tiltDegrees) {
-  return tiltDegrees <= kLargestTiltDegrees;
+  return std::isfinite(tiltDegrees) && tiltDegrees <= kLargestTiltDegrees;
 }
 
 bool azimuthAllowed(double azimuthDegrees) {
   return 0 <= azimuthDegrees && azimuthDegrees < kFullCircleDegrees;
-}
-
-bool vertexDistanceAllowed(double distance) {
-  return distance != 0;
 }
 
 bool radiusAllowed(double radius) {
@@ -68,22 +68,6 @@ bool radiusAllowed(double radius) {
 
 bool freeDiameterAllowed(double diameter) {
   return diameter > 0;
-}
-
-bool enteredIndexAllowed(double index) {
-  return index >= 1;
-}
-
-bool changedIndexAllowed(double index) {
-  return index != 0;
-}
-
-bool focusLastSurfaceAllowed(int32_t f, int32_t k) {
-  return f >= 0 && f <= k;
-}
-
-bool systemNumberAllowed(int32_t number) {
-  return number != 0;
 }
 
 void setTilt(OpticsDataSet& optics, int i, double degrees) {

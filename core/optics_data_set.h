@@ -27,6 +27,9 @@ struct OpticsDataSet {
   std::vector<std::array<double, 3>> dezentr;  // [i][1] tilt, [i][2] azimuth, radians
 };
 
+// A data set to work with: at least one user surface before the nine system surfaces.
+bool isUsableDataSet(const OpticsDataSet& optics);
+
 // Sizes the surface arrays for surfaceCount surfaces, all values zero.
 void resizeSurfaceArrays(OpticsDataSet& optics);
 // The nine system surfaces behind the k user surfaces: the Savart plate's neighbours, the
@@ -43,23 +46,14 @@ double degreesOf(double radians);
 // The answers the entry and change dialogs accept, as the user types them.
 inline constexpr double kLargestTiltDegrees = 5;
 inline constexpr double kFullCircleDegrees = 360;
-// Tilt at most 5 degrees, azimuth in 0 <= azimuth < 360 degrees.
+// A finite tilt of at most 5 degrees, an azimuth in 0 <= azimuth < 360 degrees.
 bool decentrationAllowed(double tiltDegrees, double azimuthDegrees);
 bool tiltAllowed(double tiltDegrees);
 bool azimuthAllowed(double azimuthDegrees);
-// A vertex distance and a radius are never 0 (a plane surface is answered "u").
-bool vertexDistanceAllowed(double distance);
+// A radius as typed is never 0 (a plane surface is answered "u"); a free diameter as typed
+// is above 0. What they become must pass the data set's rules too (core/optics_checks.h).
 bool radiusAllowed(double radius);
-// A free diameter above 0.
 bool freeDiameterAllowed(double diameter);
-// The entry dialog takes indices from 1 on; the change dialog any index but 0.
-bool enteredIndexAllowed(double index);
-bool changedIndexAllowed(double index);
-// The focusing objective ends at one of the k user surfaces (or 0), or no reflecting
-// surface of a ray computation could be chosen.
-bool focusLastSurfaceAllowed(int32_t f, int32_t k);
-// A system number is never 0.
-bool systemNumberAllowed(int32_t number);
 
 // A tilt or azimuth in degrees, stored in radians: of surface i, and of both surfaces of the
 // Savart plate, which tilts as a whole.

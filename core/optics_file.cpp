@@ -2,9 +2,12 @@
 #include "core/optics_file.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "base/number_text.h"
 #include "core/data_field.h"
+#include "core/optics_checks.h"
 #include "core/optics_data_set.h"
 
 namespace pk {
@@ -67,6 +70,33 @@ bool usableSurfaceCount(double value) {
 
 }  // namespace
 
+bool sameOpticsFile(const OpticsDataSet& a, const OpticsDataSet& b) {
+  const auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  const auto sameSurfaces = [&](const std::vector<double>& x, const std::vector<double>& y,
+                                int last) {
+    for (int i = 1; i <= last; ++i) {
+      if (!same(x[i], y[i])) return false;
+    }
+    return true;
+  };
+  const int n = a.surfaceCount;
+  if (b.surfaceCount != n || a.systemNumber != b.systemNumber ||
+      a.savartSurface != b.savartSurface || a.focusLastSurface != b.focusLastSurface ||
+      !same(a.wavelength, b.wavelength) || !same(a.ordinaryIndex, b.ordinaryIndex) ||
+      !same(a.extraordinaryIndex, b.extraordinaryIndex) ||
+      !same(a.receiverHalfEdge, b.receiverHalfEdge)) {
+    return false;
+  }
+  if (n < 1) return true;
+  for (int i = 1; i <= n; ++i) {
+    if (!same(a.dezentr[i][1], b.dezentr[i][1]) || !same(a.dezentr[i][2], b.dezentr[i][2])) {
+      return false;
+    }
+  }
+  return sameSurfaces(a.sa, b.sa, n) && sameSurfaces(a.r, b.r, n) && sameSurfaces(a.fh, b.fh, n) &&
+         sameSurfaces(a.bz, b.bz, n + 1);
+}
+
 int32_t opticsRecordCount(int surfaceCount) {
   return 6 * surfaceCount + 9;
 }
@@ -112,10 +142,12 @@ bool readOpticsRecords(DataFields& fields, int16_t file, OpticsDataSet& optics) 
   optics.extraordinaryIndex = readRecord(fields, file, 6 * n + 7, kLoadExtraordinaryIndex);
   optics.receiverHalfEdge = readRecord(fields, file, 6 * n + 8, kLoadReceiverHalfEdge);
   const double focusLastSurface = readRecord(fields, file, 6 * n + 9, kLoadFocusLastSurface);
-  // The plate is the medium between its surface and the next one, both in the data set.
-  return toInt32(systemNumber, optics.systemNumber) &&
-         toInt16(savartSurface, optics.savartSurface) && optics.savartSurface >= 1 &&
-         optics.savartSurface < n && toInt16(focusLastSurface, optics.focusLastSurface);
+  const std::optional<int32_t> system = systemNumberOf(systemNumber);
+  const std::optional<int16_t> focus = focusLastSurfaceOf(focusLastSurface, n - 9);
+  if (!system || !focus || !toInt16(savartSurface, optics.savartSurface)) return false;
+  optics.systemNumber = *system;
+  optics.focusLastSurface = *focus;
+  return opticsValuesAllowed(optics);
 }
 
 int16_t writeOpticsFile(DataFields& fields, const std::string& path, const OpticsDataSet& optics) {

@@ -6,6 +6,7 @@
 
 #include "base/angles.h"
 #include "base/cp437.h"
+#include "core/bundle_grid.h"
 #include "core/data_field.h"
 #include "core/phase_reduction.h"
 #include "core/raster_maps.h"
@@ -110,13 +111,31 @@ MissingFields missingPhaseFields(const FileSystem& files, const RunState& run) {
   return missing;
 }
 
-int16_t buildPhaseRaster(DataFields& fields, const RunState& run, int32_t ringCount, int32_t n) {
+PhaseRasterSource readPhaseRasterSource(DataFields& fields, const RunState& run,
+                                        int32_t ringCount) {
+  const ParametLayout at{ringCount};
+  PhaseRasterSource source;
+  source.totalRays = readRunParameter(fields, run.parametFile, at.totalRays(), kSiteBuildRays);
+  source.halfEdge = readRunParameter(fields, run.parametFile, at.halfEdge(), kSiteBuildHalfEdge);
+  return source;
+}
+
+bool perRayFieldsHoldRays(const FileSystem& files, const RunState& run, int32_t totalRays) {
+  if (totalRays < 1 || totalRays - 1 >= kRayCapacity) return false;
+  for (const PerRayField& field : kPerRayFields) {
+    if (files.fileSize(dataFieldPath(run, field.file)) < int64_t{kFourByteRecords} * totalRays) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int16_t buildPhaseRaster(DataFields& fields, const RunState& run, const PhaseRasterSource& source,
+                         int32_t n) {
   const int16_t phraster =
       fields.create(dataFieldPath(run, kPhrasterField), ElementType::Single, n, n, kSiteCreate);
-  const ParametLayout at{ringCount};
-  const int32_t totalRays =
-      readRunParameter(fields, run.parametFile, at.totalRays(), kSiteBuildRays);
-  const double a = readRunParameter(fields, run.parametFile, at.halfEdge(), kSiteBuildHalfEdge);
+  const int32_t totalRays = source.totalRays;
+  const double a = source.halfEdge;
   std::array<int16_t, 3> perRay{};
   for (size_t f = 0; f < kPerRayFields.size(); ++f) {
     perRay[f] = fields.open(dataFieldPath(run, kPerRayFields[f].file), kFourByteRecords);

@@ -14,9 +14,21 @@ class FileSystem;
 // build it.
 MissingFields missingPhaseFields(const FileSystem& files, const RunState& run);
 
-// Creates phraster.dat from the per-ray fields (ringCount = N of the open paramet.dat) and
+// What the phase raster is built from: paramet.dat's ray count and receiver half edge a.
+struct PhaseRasterSource {
+  int32_t totalRays = 0;
+  double halfEdge = 0;
+};
+// Reads both from the open paramet.dat of ringCount = N rings (sites 97 and 98).
+PhaseRasterSource readPhaseRasterSource(DataFields& fields, const RunState& run, int32_t ringCount);
+// Whether a ray computation can have stored that many rays in the per-ray fields: at least
+// one, below the grid's capacity, and every field long enough to hold them all.
+bool perRayFieldsHoldRays(const FileSystem& files, const RunState& run, int32_t totalRays);
+
+// Creates phraster.dat from the per-ray fields, for rays that perRayFieldsHoldRays, and
 // returns its file number; it stays open.
-int16_t buildPhaseRaster(DataFields& fields, const RunState& run, int32_t ringCount, int32_t n);
+int16_t buildPhaseRaster(DataFields& fields, const RunState& run, const PhaseRasterSource& source,
+                         int32_t n);
 
 // A cell that stays undrawn.
 inline constexpr int kUndrawn = -1;

@@ -31,7 +31,8 @@ double convertToRaster(DataFields& fields, const BundleGrid& grid, Dimensioning 
     observer.resizingStarted();
     a = resizedHalfEdge(fields, run, grid.totalRays);
     observer.receiverResized(a);
-    fields.writeLong(run.parametFile, at.halfEdge(), static_cast<int32_t>(std::nearbyint(a)), 20);
+    fields.writeLong(run.parametFile, at.halfEdge(),
+                     parameterElementOf(a, "the resized receiver half edge"), 20);
   }
   const float w = intensityCellWidth(a, n);
   observer.accumulationStarted();

@@ -30,7 +30,12 @@ Fault wholeNumberFault(const std::string& name, const std::string& shown, double
 
 Fault radiusFault(const std::string& name, const std::string& shown, float radius,
                   const OpticsDataSet& optics) {
-  if (checkBundleRadius(radius, optics) == RadiusVerdict::Accepted) return std::nullopt;
+  const RadiusVerdict verdict = checkBundleRadius(radius, optics);
+  if (verdict == RadiusVerdict::Accepted) return std::nullopt;
+  if (verdict == RadiusVerdict::AboveParameterRange) {
+    return name + " " + shown +
+           " does not fit paramet.dat, which keeps the radius as a 32-bit integer";
+  }
   return name + " " + shown + " is outside " + numberText(kMinimumBundleRadius) + " ... " +
          numberText(std::sqrt(optics.fh[1])) + " mm (the free radius of surface 1)";
 }

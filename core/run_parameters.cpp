@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
+#include <stdexcept>
 
 #include "core/data_field.h"
 
@@ -17,6 +19,21 @@ bool fitsInt16(int32_t value) {
 
 }  // namespace
 
+bool fitsParameterElement(double value) {
+  const double nearest = std::nearbyint(value);
+  return nearest >= std::numeric_limits<int32_t>::min() &&
+         nearest <= std::numeric_limits<int32_t>::max();
+}
+
+int32_t parameterElementOf(double value, const char* what) {
+  if (!fitsParameterElement(value)) {
+    std::ostringstream text;
+    text << what << " " << value << " does not fit paramet.dat as a 32-bit integer";
+    throw std::out_of_range(text.str());
+  }
+  return static_cast<int32_t>(std::nearbyint(value));
+}
+
 int32_t readRunParameter(DataFields& fields, int16_t parametFile, int32_t element, int16_t site) {
   return fields.readLong(parametFile, element, site);
 }
@@ -27,7 +44,7 @@ void writeRunParameters(DataFields& fields, int16_t parametFile, const RunParame
   const auto write = [&](int32_t element, int32_t value, int16_t site) {
     fields.writeLong(parametFile, element, value, site);
   };
-  write(at.radius(), static_cast<int32_t>(std::nearbyint(run.bundleRadius)), sites.radius);
+  write(at.radius(), parameterElementOf(run.bundleRadius, "the bundle radius"), sites.radius);
   write(at.rings(), run.ringCount, sites.rings);
   write(at.outer(), run.outerRasterCount, sites.outer);
   for (int32_t k = 1; k <= run.ringCount; ++k) {
@@ -35,7 +52,8 @@ void writeRunParameters(DataFields& fields, int16_t parametFile, const RunParame
   }
   write(at.totalRays(), run.totalRays, sites.rays);
   write(at.mirror(), run.reflectingSurface, sites.mirror);
-  write(at.halfEdge(), static_cast<int32_t>(std::nearbyint(run.receiverHalfEdge)), sites.halfEdge);
+  write(at.halfEdge(), parameterElementOf(run.receiverHalfEdge, "the receiver half edge"),
+        sites.halfEdge);
   write(at.system(), run.systemNumber, sites.system);
 }
 

@@ -47,6 +47,12 @@ struct ParametWriteSites {
           system = 8;
 };
 
+// paramet.dat keeps the bundle radius and the receiver half edge as their nearest integers,
+// halves to even: whether a value has one in the 32-bit range, and that integer (a value
+// without one throws std::out_of_range naming what it is: the run refuses it beforehand).
+bool fitsParameterElement(double value);
+int32_t parameterElementOf(double value, const char* what);
+
 // Writes elements 1 .. N+6 and N+8 of a new run's open paramet.dat from the run's values (the
 // radius and the half edge to the nearest integer); the raster size N+7 follows with the
 // raster. A failing write throws FieldError with its site.

@@ -1,15 +1,15 @@
-#include "base/text.h"
 #include "operations/bundle_dialog.h"
 
 #include <cmath>
 
-#include "ui/main_screen.h"
 #include "base/cp437.h"
-#include "platform/machine.h"
+#include "base/number_text.h"
+#include "base/text.h"
 #include "core/bundle_grid.h"
 #include "core/surface_trace.h"
+#include "platform/machine.h"
 #include "ui/dialogs.h"
-#include "base/number_text.h"
+#include "ui/main_screen.h"
 #include "ui/menu_engine.h"
 
 namespace pk {
@@ -21,6 +21,19 @@ constexpr int kCentreY = 240;
 constexpr double kPixelsPerMillimetre = 6;
 constexpr float kDrawingLoopBound = 6.2831854820251465f;  // 2 pi as a 32-bit float
 constexpr int kColour = 15;
+// A grid point this far from the centre (in pixels) lies off the screen.
+constexpr double kOffScreen = 640;
+
+std::string radiusRefusal(RadiusVerdict verdict) {
+  switch (verdict) {
+    case RadiusVerdict::BelowMinimum:
+      return cp437("Radius unterhalb des erlaubten Bereiches!");
+    case RadiusVerdict::AboveFirstSurface:
+      return cp437("Radius größer als Radius der ersten Fläche");
+    default:
+      return cp437("Radius oberhalb des erlaubten Bereiches!");
+  }
+}
 
 float askBundleRadius(Machine& machine, const OpticsDataSet& optics) {
   for (;;) {
@@ -29,11 +42,7 @@ float askBundleRadius(Machine& machine, const OpticsDataSet& optics) {
     const RadiusVerdict verdict = checkBundleRadius(radius, optics);
     if (verdict == RadiusVerdict::Accepted) return radius;
     machine.bell();
-    showMessageBox(machine,
-                   verdict == RadiusVerdict::BelowMinimum
-                       ? cp437("Radius unterhalb des erlaubten Bereiches!")
-                       : cp437("Radius größer als Radius der ersten Fläche"),
-                   1.0f);
+    showMessageBox(machine, radiusRefusal(verdict), 1.0f);
     waitKeyOrTimeout(machine, 0.2f);
   }
 }
@@ -71,6 +80,7 @@ void drawRing(GraphicsScreen& screen, float rk, int16_t points) {
   for (float phi = 0; phi <= kDrawingLoopBound; phi += step) {
     const double x = std::floor(kPixelsPerMillimetre * rk * std::sin(phi));
     const double y = std::floor(kPixelsPerMillimetre * rk * std::cos(phi));
+    if (!(std::fabs(x) < kOffScreen && std::fabs(y) < kOffScreen)) continue;
     screen.setPixel(kCentreX + static_cast<int>(x), kCentreY + static_cast<int>(y), kColour);
   }
 }

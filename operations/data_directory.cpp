@@ -26,6 +26,7 @@ void abortForMissingFields(Machine& machine, const MissingFields& missing) {
   machine.printLine(cp437("P r o g r a m m a b b r u c h !"));
   machine.printLine("");
   machine.printLine(cp437("bitte eine Taste drücken!"));
+  machine.beforeErrorEnd();
   machine.readKeyWait();
   machine.files().closeAll();
   throw ProgramExit{kErrorEndStatus};

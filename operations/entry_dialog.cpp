@@ -1,7 +1,10 @@
 // Bearbeiten > Optikdaten neu, second step: the user types a whole optical system question
 // by question; the nine system surfaces are appended.
+#include <optional>
+
 #include "base/cp437.h"
 #include "base/number_text.h"
+#include "core/optics_checks.h"
 #include "core/optics_data_set.h"
 #include "operations/optics_operations.h"
 #include "operations/surface_questions.h"
@@ -35,8 +38,7 @@ std::string askName(Machine& machine) {
 int32_t askSystemNumber(Machine& machine) {
   for (;;) {
     const std::string text = inputTextBox(machine, cp437("Systemnummer (max. 9 Zahlen) :"), 9);
-    int32_t number = 0;
-    if (toInt32(textToNumber(text), number) && systemNumberAllowed(number)) return number;
+    if (const std::optional<int32_t> number = systemNumberOf(textToNumber(text))) return *number;
   }
 }
 
@@ -44,13 +46,12 @@ int16_t askFocusLastSurface(Machine& machine, int16_t k) {
   for (;;) {
     const std::string text =
         inputTextBox(machine, cp437("Nummer der letzen Fläche des Fokusierobjektives:"), 1);
-    int16_t f = 0;
-    if (toInt16(textToNumber(text), f) && focusLastSurfaceAllowed(f, k)) return f;
+    if (const std::optional<int16_t> f = focusLastSurfaceOf(textToNumber(text), k)) return *f;
   }
 }
 
 bool indexAtLeastOne(const std::string&, double value) {
-  return enteredIndexAllowed(value);
+  return enteredRefractiveIndexAllowed(value);
 }
 
 }  // namespace

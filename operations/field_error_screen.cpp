@@ -1,11 +1,11 @@
 // The one report of a failed data field operation: the error screen, then the program's end.
 #include "operations/field_error_screen.h"
 
-#include "core/data_field.h"
 #include "base/cp437.h"
+#include "base/number_text.h"
+#include "core/data_field.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
-#include "base/number_text.h"
 
 namespace pk {
 namespace {
@@ -61,6 +61,7 @@ void reportFieldError(Machine& machine, int16_t code, int16_t site) {
   machine.printLine(cp437(fieldErrorMessage(code)));
   machine.bell();
   printOnActiveScreen(machine, cp437("Bildschirm löscht nach <Enter>") + "? ");
+  machine.beforeErrorEnd();
   readLineOnActiveScreen(machine);
   machine.files().closeAll();
   throw ProgramExit{kErrorEndStatus};

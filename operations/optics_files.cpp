@@ -12,26 +12,28 @@
 
 namespace pk {
 
-void saveOpticsFile(Machine& machine, OpticsDataSet& optics) {
-  if (!requireMeaningfulDataSet(machine, optics)) return;
+bool saveOpticsFile(Machine& machine, OpticsDataSet& optics) {
+  if (!requireMeaningfulDataSet(machine, optics)) return false;
   const std::string name = selectTargetFile(machine, "*.opt", "*.opt");
-  if (name == kEscape) return;
+  if (name == kEscape) return false;
   optics.dataSetName = name;
   writeOpticsFile(machine.dataFields(), name, optics);
   machine.files().closeAll();
+  return true;
 }
 
-void loadOpticsFile(Machine& machine, OpticsDataSet& optics) {
+bool loadOpticsFile(Machine& machine, OpticsDataSet& optics) {
   const std::string name = selectFile(machine, "*.opt");
-  if (name == kEscape) return;
+  if (name == kEscape) return false;
   std::optional<OpticsDataSet> loaded = readOpticsFile(machine.dataFields(), name);
   machine.files().closeAll();
   if (!loaded) {
     showMessageBox(machine, cp437("keine gültige Optikdatei"), 3);
-    return;
+    return false;
   }
   loaded->dataSetName = name;
   optics = std::move(*loaded);
+  return true;
 }
 
 void loadFixedData(Machine& machine, OpticsDataSet& optics) {

@@ -16,7 +16,8 @@ void reviewDataSet(Machine& machine, OpticsDataSet& optics, int16_t mode);
 // One change in the group of key ("sa", "r", "dezentr", "bz" or "fh"), if the user wants it.
 void changeSurfaceValue(Machine& machine, OpticsDataSet& optics, std::string_view key);
 void decentreSavartPlate(Machine& machine, OpticsDataSet& optics);
-void loadOpticsFile(Machine& machine, OpticsDataSet& optics);
-void saveOpticsFile(Machine& machine, OpticsDataSet& optics);
+// True when the data set was loaded from a file, or written into one.
+bool loadOpticsFile(Machine& machine, OpticsDataSet& optics);
+bool saveOpticsFile(Machine& machine, OpticsDataSet& optics);
 
 }  // namespace pk

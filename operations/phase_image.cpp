@@ -1,5 +1,7 @@
 #include "operations/phase_image.h"
 
+#include <optional>
+
 #include "base/cp437.h"
 #include "core/data_field.h"
 #include "core/phase_raster.h"
@@ -64,13 +66,19 @@ RunParameters readSummaryParameters(DataFields& fields, int16_t parametFile, int
   return p;
 }
 
-int16_t openPhaseRaster(Machine& machine, const RunState& run, int32_t ringCount, int32_t n) {
+// phraster.dat, built first when it is missing; nothing when paramet.dat counts rays that the
+// per-ray fields cannot hold (before anything is built).
+std::optional<int16_t> openPhaseRaster(Machine& machine, const RunState& run, int32_t ringCount,
+                                       int32_t n) {
+  DataFields& fields = machine.dataFields();
   if (hasDataField(machine.fileSystem(), run, kPhrasterField)) {
-    return machine.dataFields().open(dataFieldPath(run, kPhrasterField), kFourByteRecords);
+    return fields.open(dataFieldPath(run, kPhrasterField), kFourByteRecords);
   }
+  const PhaseRasterSource source = readPhaseRasterSource(fields, run, ringCount);
+  if (!perRayFieldsHoldRays(machine.fileSystem(), run, source.totalRays)) return std::nullopt;
   machine.printLine("");
   machine.printLine(cp437("* * * * *  P h a s e n r a s t e r  w i r d  e r z e u g t  * * * * *"));
-  return buildPhaseRaster(machine.dataFields(), run, ringCount, n);
+  return buildPhaseRaster(fields, run, source, n);
 }
 
 MapKind kindOfMode(int32_t mode) {
@@ -109,10 +117,11 @@ PhaseImageResult drawStoredPhaseImage(Machine& machine, RunState& run, int32_t m
   const int32_t n =
       readRunParameter(fields, parametFile, ParametLayout{ringCount}.rasterSize(), kSiteRasterSize);
   if (!rasterSizeFits(n)) return PhaseImageResult::DamagedDirectory;
-  const int16_t phraster = openPhaseRaster(machine, run, ringCount, n);
+  const std::optional<int16_t> phraster = openPhaseRaster(machine, run, ringCount, n);
+  if (!phraster) return PhaseImageResult::DamagedDirectory;
   const RunParameters stored = readSummaryParameters(fields, parametFile, ringCount, n);
   showPhaseImageFrame(machine, stored.summary(), mode, n);
-  return drawPhaseCells(machine, phraster, n, mode) ? PhaseImageResult::Complete
+  return drawPhaseCells(machine, *phraster, n, mode) ? PhaseImageResult::Complete
                                                     : PhaseImageResult::Escaped;
 }
 

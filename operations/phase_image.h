@@ -20,7 +20,8 @@ enum class PhaseImageResult { Complete, Escaped, DamagedDirectory };
 
 // The picture the menu entry shows before its prompt, for a data directory that holds
 // the fields: opens paramet.dat, builds or opens phraster.dat, prints summary and legend
-// and draws the cells. Files stay open; nothing is drawn for a damaged paramet.dat.
+// and draws the cells. Files stay open; nothing is built or drawn for a paramet.dat that
+// cannot belong to a ray computation or counts more rays than the per-ray fields hold.
 PhaseImageResult drawStoredPhaseImage(Machine& machine, RunState& run, int32_t mode);
 
 // The same picture of a stored run from a phase map of its rays (of a size the screen holds

@@ -35,9 +35,12 @@ void writeHeader(GraphicsScreen& screen, const BundleGrid& grid) {
   for (const std::string& line : overlapMessageLines(overlap.surface)) {
     machine.graphics().printLine(line);
   }
-  if (!overlap.returnPass) {
+  if (overlap.returnPass) {
+    machine.beforeErrorEnd();
+  } else {
     machine.bell();
     machine.graphics().printText(cp437("Bildschirm löscht nach <Enter>") + "? ");
+    machine.beforeErrorEnd();
     machine.readLine();
   }
   throw ProgramExit{kErrorEndStatus, overlap.returnPass};

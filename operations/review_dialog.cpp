@@ -7,6 +7,7 @@
 #include "base/cp437.h"
 #include "base/number_text.h"
 #include "base/text.h"
+#include "core/optics_checks.h"
 #include "core/optics_data_set.h"
 #include "operations/optics_operations.h"
 #include "operations/surface_questions.h"
@@ -121,7 +122,7 @@ void changeSurfaceValue(Machine& machine, OpticsDataSet& optics, std::string_vie
     optics.r[i] = askCurvature(machine, i);
   } else if (key == "bz") {
     optics.bz[i] = askRefractiveIndex(
-        machine, i, [](const std::string&, double value) { return changedIndexAllowed(value); });
+        machine, i, [](const std::string&, double value) { return refractiveIndexAllowed(value); });
   } else if (key == "dezentr") {
     askDecentration(machine, i, optics.dezentr[i][1], optics.dezentr[i][2]);
   } else if (key == "fh") {

@@ -5,6 +5,7 @@
 #include "base/angles.h"
 #include "base/cp437.h"
 #include "base/number_text.h"
+#include "core/optics_checks.h"
 #include "core/optics_data_set.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
@@ -15,10 +16,14 @@ namespace {
 
 constexpr int16_t kValueLength = 10;
 
+bool vertexDistanceAnswer(const std::string&, double value) {
+  return vertexDistanceAllowed(value);
+}
+
 }  // namespace
 
 bool requireMeaningfulDataSet(Machine& machine, const OpticsDataSet& optics) {
-  if (optics.surfaceCount >= 10) return true;
+  if (isUsableDataSet(optics)) return true;
   machine.bell();
   showMessageBox(machine, cp437("kein sinnvoller Datensatz vorhanden"), 1.5f);
   return false;
@@ -40,9 +45,10 @@ double askNumberUntil(Machine& machine, std::string_view prompt, int16_t maxLeng
 double askCurvature(Machine& machine, int surface) {
   const std::string prompt =
       cp437("Krümmungradius der Fläche (u für unendlich) [mm]") + surfaceNumberText(surface) + ":";
-  const double radius = askNumberUntil(
-      machine, prompt, kValueLength,
-      [](const std::string& text, double value) { return radiusAllowed(value) || text == "u"; });
+  const double radius =
+      askNumberUntil(machine, prompt, kValueLength, [](const std::string& text, double value) {
+        return (radiusAllowed(value) || text == "u") && curvatureAllowed(curvatureOfRadius(value));
+      });
   return curvatureOfRadius(radius);
 }
 
@@ -67,8 +73,9 @@ double askSquaredHalfDiameter(Machine& machine, int surface) {
   const std::string prompt =
       cp437("freier Durchmesser der Fläche") + surfaceNumberText(surface) + ":";
   const double diameter =
-      askNumberUntil(machine, prompt, kValueLength,
-                     [](const std::string&, double value) { return freeDiameterAllowed(value); });
+      askNumberUntil(machine, prompt, kValueLength, [](const std::string&, double value) {
+        return freeDiameterAllowed(value) && squaredHalfDiameterAllowed(squaredHalfDiameter(value));
+      });
   return squaredHalfDiameter(diameter);
 }
 
@@ -78,9 +85,7 @@ double askRefractiveIndex(Machine& machine, int surface, const AnswerRule& accep
 }
 
 double askVertexDistance(Machine& machine, const std::string& prompt) {
-  return askNumberUntil(machine, prompt, kValueLength, [](const std::string&, double value) {
-    return vertexDistanceAllowed(value);
-  });
+  return askNumberUntil(machine, prompt, kValueLength, vertexDistanceAnswer);
 }
 
 }  // namespace pk

@@ -44,6 +44,9 @@ class Backend {
 
   virtual void tone(double hertz, double seconds) = 0;
   virtual void bell() = 0;
+
+  // The line a window shows in its title bar (UTF-8); a back end without one keeps it.
+  virtual void setTitle(const std::string& /*title*/) {}
 };
 
 }  // namespace pk

@@ -5,9 +5,7 @@
 namespace pk {
 
 Machine::Machine(Backend& backend, std::string startDirectory, std::string printerTarget)
-    : backend_(backend),
-      fields_(std::move(startDirectory)),
-      printer_(std::move(printerTarget)) {
+    : backend_(backend), fields_(std::move(startDirectory)), printer_(std::move(printerTarget)) {
   display_.text = &text_;
   display_.graphics = &graphics_;
   backend_.attach(display_);
@@ -85,6 +83,12 @@ void Machine::tone(double hertz, double seconds) {
 }
 void Machine::bell() {
   backend_.bell();
+}
+
+void Machine::beforeErrorEnd() {
+  const std::function<void()> action = std::move(beforeErrorEnd_);
+  beforeErrorEnd_ = nullptr;
+  if (action) action();
 }
 double Machine::elapsedSeconds() {
   return backend_.elapsedSeconds();

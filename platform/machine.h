@@ -1,10 +1,12 @@
 #pragma once
 // The machine the system runs on: both screens, keyboard, sound, clock, printer port and
 // the file system with its table of file numbers. Operations reach all of it through here.
+#include <functional>
 #include <string>
+#include <utility>
 
-#include "platform/backend.h"
 #include "core/data_field.h"
+#include "platform/backend.h"
 #include "platform/graphics_screen.h"
 #include "platform/printer_port.h"
 #include "platform/text_screen.h"
@@ -53,6 +55,11 @@ class Machine {
   FileTable& files() { return fields_.files(); }
   Backend& backend() { return backend_; }
 
+  // What the program does before it ends for an error, while the error's screen still waits
+  // for its key: kept by the program, run at most once by the operation that ends it.
+  void setBeforeErrorEnd(std::function<void()> action) { beforeErrorEnd_ = std::move(action); }
+  void beforeErrorEnd();
+
  private:
   Backend& backend_;
   TextScreen text_;
@@ -60,6 +67,7 @@ class Machine {
   Display display_;
   DataFields fields_;
   PrinterPort printer_;
+  std::function<void()> beforeErrorEnd_;
 };
 
 }  // namespace pk

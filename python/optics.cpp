@@ -11,6 +11,7 @@
 #include "base/angles.h"
 #include "core/data_field.h"
 #include "core/fixed_data.h"
+#include "core/optics_checks.h"
 #include "core/optics_data_set.h"
 #include "core/optics_file.h"
 #include "core/run_arguments.h"
@@ -88,7 +89,7 @@ class Surface {
 
   double index() const { return optics_.bz[i_]; }
   void setIndex(double v) {
-    requireRule(changedIndexAllowed(v), name("index"), v, "an index is never 0");
+    requireRule(refractiveIndexAllowed(v), name("index"), v, "an index is never 0");
     optics_.bz[i_] = v;
   }
 
@@ -137,7 +138,7 @@ bool fitsInt32(long long v) {
 }
 
 void setSystemNumber(OpticsDataSet& optics, long long v) {
-  if (!fitsInt32(v) || !systemNumberAllowed(static_cast<int32_t>(v))) {
+  if (!fitsInt32(v) || !systemNumberOf(static_cast<double>(v))) {
     raiseValueError("system_number " + std::to_string(v) +
                     " is not allowed: a 32-bit whole number other than 0");
   }
@@ -146,7 +147,7 @@ void setSystemNumber(OpticsDataSet& optics, long long v) {
 
 void setFocusLastSurface(OpticsDataSet& optics, long long v) {
   const int32_t k = optics.surfaceCount - 9;
-  if (!fitsInt32(v) || !focusLastSurfaceAllowed(static_cast<int32_t>(v), k)) {
+  if (!fitsInt32(v) || !focusLastSurfaceOf(static_cast<double>(v), k)) {
     raiseValueError("focus_last_surface " + std::to_string(v) + " is outside 0 ... " +
                     std::to_string(k) + " (the user surfaces)");
   }

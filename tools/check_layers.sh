@@ -6,7 +6,7 @@ cd "$1" || exit 2
 rank() {
   case "$1" in
     base/*) echo 0 ;; core/* | examples/*) echo 1 ;; platform/*) echo 2 ;; ui/*) echo 3 ;;
-    operations/*) echo 4 ;; app/*) echo 5 ;; cli/* | python/*) echo 6 ;; *) echo -1 ;;
+    operations/*) echo 4 ;; app/*) echo 5 ;; cli/* | python/* | fuzz/*) echo 6 ;; *) echo -1 ;;
   esac
 }
 status=0
@@ -24,5 +24,5 @@ while IFS= read -r file; do
     echo "$file: includes SDL outside platform/sdl"
     status=1
   fi
-done < <(find base core platform ui operations app cli python examples -name '*.cpp' -o -name '*.h' | sort)
+done < <(find base core platform ui operations app cli python fuzz examples -name '*.cpp' -o -name '*.h' | sort)
 exit $status

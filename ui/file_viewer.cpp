@@ -61,7 +61,9 @@ ViewerStep showViewerSegment(FileView& view, const ViewerSegment& piece) {
     ++view.row;
     return ViewerStep::Continue;
   }
-  screen.writeText(kPercentColumn, 1, percentText(view), kHeaderAttr);
+  // A file whose length the file system does not tell (those of /proc read as 0 bytes long)
+  // has no percentage.
+  if (view.size > 0) screen.writeText(kPercentColumn, 1, percentText(view), kHeaderAttr);
   for (;;) {
     int16_t extended = 0;
     const std::string key = getKey(view.machine, extended);

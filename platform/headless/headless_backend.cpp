@@ -96,6 +96,7 @@ void HeadlessBackend::expand(const ScriptAction& action) {
 
 std::string HeadlessBackend::pollKey() {
   using K = Step::Kind;
+  if (pollWatch_) pollWatch_();
   for (;;) {
     if (steps_.empty()) {
       if (nextAction_ == actions_.size()) return scriptExhausted();

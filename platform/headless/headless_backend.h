@@ -7,6 +7,7 @@
 // that "empty the keyboard buffer, then wait" never swallows a scripted key.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -84,6 +85,12 @@ class HeadlessBackend : public Backend {
   int secondsOfDay() override;
   void tone(double hertz, double seconds) override;
   void bell() override;
+  void setTitle(const std::string& title) override { title_.set(title); }
+  // Called at every keyboard poll, before the poll is answered: a test's look at the program
+  // between two of its steps.
+  void setPollWatch(std::function<void()> watch) { pollWatch_ = std::move(watch); }
+  // The title a window would show now.
+  std::string title() const { return title_.at(static_cast<double>(ticks_) / kTicksPerSecond); }
 
   // After the program has ended: the lines still to come may only look at the screen or
   // require the end; keys left unread fail the script.
@@ -158,6 +165,7 @@ class HeadlessBackend : public Backend {
   bool failed_ = false;
   std::string failure_;
 
+  std::function<void()> pollWatch_;
   std::vector<RecordedTone> tones_;
   std::vector<double> bells_;
   std::map<std::string, ScreenSnapshot> snapshots_;

@@ -56,7 +56,7 @@ class SdlBackend : public Backend {
   bool soundAvailable() const { return sound_ && sound_->available(); }
   SDL_Window* window() const { return window_; }
   // The window's title bar text (UTF-8); a saved picture's note takes its place for a while.
-  void setTitle(const std::string& title);
+  void setTitle(const std::string& title) override;
   std::string title() const { return shownTitle_; }
   SDL_Renderer* renderer() const { return renderer_; }
   // Presents the active screen now if anything on it changed (also used by tests).

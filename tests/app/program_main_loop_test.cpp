@@ -181,6 +181,8 @@ TEST_F(ProgramTest, EveryPassRepaintsWithNothingLeftOnTheRectangleStack) {
     expectMainScreen(s);
   }
   EXPECT_EQ(session->snapshots["box"].text.savedDepth(), 1);
+  EXPECT_EQ(session->state.menu.repaints, 3);  // at the start, after Neu, after the review
+  EXPECT_EQ(session->state.menu.unbalancedRepaints, 0);
   EXPECT_EQ(session->backend.bells().size(), 1u);
   // The item chosen last (kontrollieren, item 2) is the one highlighted when a menu opens.
   const TextScreen& datei = session->snapshots["dateiAgain"].text;

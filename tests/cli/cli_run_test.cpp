@@ -2,7 +2,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
 #include <unistd.h>
 
 #include "app/key_script.h"
@@ -185,6 +189,35 @@ TEST(CliRun, BadArgumentsNameTheValueAndTouchNoFile) {
   }
 }
 
+// A first surface with a free radius of 1e80 lets the radius go far beyond what paramet.dat
+// keeps as a 32-bit integer.
+TEST(CliRun, RadiusThatParametDatCannotKeepIsRefusedBeforeAnyWork) {
+  test::TempDir dir;
+  OpticsDataSet wide = test::fixedOptics();
+  wide.fh[1] = 1e160;
+  {
+    DataFields fields(dir.path());
+    writeOpticsFile(fields, dir.file("weit.opt"), wide);
+    fields.files().closeAll();
+  }
+  const auto run = [&](const std::string& radius, const std::string& out) {
+    return runCli({"--opt", dir.file("weit.opt"), "--radius", radius, "--rings", "1", "--outer",
+                   "16", "--mirror", "9", "--dim", "r", "--out", dir.file(out)});
+  };
+  for (const char* radius : {"1e30", "3e9", "1e80"}) {
+    const CliOutcome refused = run(radius, "nie");
+    EXPECT_EQ(refused.status, 2) << radius;
+    // The refusal, then the usage.
+    EXPECT_EQ(refused.err.substr(0, refused.err.find('\n') + 1),
+              "polariskop-cli run: --radius " + std::string(radius) +
+                  " does not fit paramet.dat, which keeps the radius as a 32-bit integer\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nie")));
+  }
+  const CliOutcome fits = run("2e9", "weit");
+  ASSERT_EQ(fits.status, 0) << fits.err;
+  EXPECT_EQ(test::fileElements<int32_t>(dir.file("weit/paramet.dat"))[0], 2000000000);
+}
+
 TEST(CliRun, SurfaceOverlapEndsWithTheMessagesAndStatusThree) {
   test::TempDir dir;
   const CliOutcome outcome = runCli(fixedRun(dir.path(), "10", "40", "1024", "10", "p", "e"));
@@ -208,6 +241,52 @@ TEST(CliRun, ADataFieldThatCannotBeCreatedEndsWithOneLineNamingFileCodeAndSite) 
             "polariskop-cli run: /proc/self/fdinfo/xkoord_.dat: data field error 2 "
             "(falscher Pfad oder file readonly) at site 11\n");
   EXPECT_EQ(outcome.out, "");
+}
+
+// Ctrl+C once the run has created its fields: the process is held (SIGSTOP) as soon as
+// xkoord_.dat appears, Ctrl+C comes, and it goes on: the run stops at its next step with its
+// fields closed. A run that was already past its last step is tried again.
+TEST(CliRun, CtrlCStopsTheRunWithItsFieldsClosedAsTheyStand) {
+  for (int attempt = 0;; ++attempt) {
+    ASSERT_LT(attempt, 10) << "every run ended before Ctrl+C came";
+    test::TempDir dir;
+    test::ScratchDirectory streams("ctrl-c");
+    std::vector<std::string> words = {POLARISKOP_CLI, "run"};
+    for (const std::string& word : fixedRun(dir.path(), "10", "400", "1024", "9", "i", "r")) {
+      words.push_back(word);
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string errFile = streams.file("stderr.txt");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int out = ::open("/dev/null", O_WRONLY);
+      const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+      ::execv(POLARISKOP_CLI, argv.data());
+      ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    while (!std::filesystem::exists(dir.file("xkoord_.dat"))) {
+      int unused = 0;
+      ASSERT_EQ(::waitpid(child, &unused, WNOHANG), 0) << "the run ended without its fields";
+      ::usleep(200);
+    }
+    ::kill(child, SIGSTOP);
+    ::kill(child, SIGINT);
+    ::kill(child, SIGCONT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 0) continue;
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    const std::string err = test::fileBytes(errFile);
+    EXPECT_EQ(err, "polariskop-cli run: interrupted; the data fields are closed as they stand\n");
+    // The fields of the 351169 rays as created.
+    EXPECT_EQ(std::filesystem::file_size(dir.file("xkoord_.dat")), 4u * 351169 + 2);
+    return;
+  }
 }
 
 TEST(CliRun, ProgressBarIsNotDrawnIntoAFile) {

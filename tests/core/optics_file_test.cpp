@@ -174,11 +174,14 @@ TEST(OpticsFile, WrittenAndReadBackBitForBit) {
   }
 }
 
-// The records of a valid file of n surfaces, all values harmless.
+// The records of a valid file of n surfaces, all values harmless: 1, except the Savart plate
+// surface 5 and no tilt.
 std::vector<double> recordsOf(double n) {
-  const int count = 6 * static_cast<int>(n) + 9;
+  const int surfaces = static_cast<int>(n);
+  const int count = 6 * surfaces + 9;
   std::vector<double> records(static_cast<size_t>(count), 1.0);
   records[0] = n;
+  for (int i = 1; i <= surfaces; ++i) records[3 * surfaces + i] = 0;  // record 3n + 1 + i
   records[count - 5] = 5;  // record 6n + 5, the Savart plate surface
   return records;
 }
@@ -225,6 +228,62 @@ TEST(OpticsFile, IncompleteOrForeignFilesAreRefused) {
   EXPECT_EQ(loaded.surfaceCount, 10);
   EXPECT_EQ(loaded.savartSurface, 5);
   EXPECT_EQ(loaded.bz.size(), 12u);
+}
+
+// Record indices (from 0) of a file of 10 surfaces: record 1 + i holds sa(i), and so on.
+constexpr size_t kSa = 0, kR = 10, kFh = 20, kTilt = 30, kAzimuth = 40, kBz = 50;
+constexpr size_t kSystemNumber = 62, kWavelength = 63, kOrdinary = 65, kExtraordinary = 66,
+                 kReceiver = 67, kFocus = 68;
+
+TEST(OpticsFile, ValuesThatAreNotFiniteOrThatTheDialogsRefuseAreRefused) {
+  TempDir dir;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    size_t index;
+    double value;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"sa(1) not a number", kSa + 1, nan, false},
+      {"sa(10) infinite", kSa + 10, -inf, false},
+      {"sa(2) 0", kSa + 2, 0, false},
+      {"sa(2) negative", kSa + 2, -3, true},
+      {"r(1) infinite", kR + 1, inf, false},
+      {"r(1) 0, a plane", kR + 1, 0, true},
+      {"fh(1) 0", kFh + 1, 0, false},
+      {"fh(3) negative", kFh + 3, -1, false},
+      {"fh(1) infinite", kFh + 1, inf, false},
+      {"fh(1) 1e160, a free radius of 1e80", kFh + 1, 1e160, true},
+      {"tilt(1) above 5 degrees", kTilt + 1, 5.01 * kDegree, false},
+      {"tilt(1) 5 degrees", kTilt + 1, 5 * kDegree, true},
+      {"tilt(1) negative", kTilt + 1, -20 * kDegree, true},
+      {"tilt(4) not a number", kTilt + 4, nan, false},
+      {"tilt(4) minus infinity", kTilt + 4, -inf, false},
+      {"azimuth(1) 360 degrees", kAzimuth + 1, 360 * kDegree, false},
+      {"azimuth(1) negative", kAzimuth + 1, -0.5 * kDegree, false},
+      {"azimuth(1) 359.5 degrees", kAzimuth + 1, 359.5 * kDegree, true},
+      {"bz(11) 0", kBz + 11, 0, false},
+      {"bz(2) not a number", kBz + 2, nan, false},
+      {"bz(2) 0.5, as a change may set it", kBz + 2, 0.5, true},
+      {"system number 0", kSystemNumber, 0, false},
+      {"wavelength not a number", kWavelength, nan, false},
+      {"ordinary index infinite", kOrdinary, inf, false},
+      {"extraordinary index not a number", kExtraordinary, nan, false},
+      {"receiver half edge infinite", kReceiver, inf, false},
+      {"focusing objective behind the one user surface", kFocus, 2, false},
+      {"focusing objective negative", kFocus, -1, false},
+      {"focusing objective 0", kFocus, 0, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> records = recordsOf(10);
+    records[c.index] = c.value;
+    const std::string path = dir.file("wert.opt");
+    writeRecords(path, records);
+    OpticsDataSet loaded;
+    EXPECT_EQ(readFrom(path, loaded), c.loads) << c.what;
+  }
 }
 
 }  // namespace

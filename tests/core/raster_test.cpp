@@ -119,6 +119,17 @@ TEST(Raster, LandingsFallIntoTheCellsAroundTheirCentres) {
   EXPECT_EQ(file[101 * 1 + 101 - 1], 0.125f);
 }
 
+// Landing points that are not numbers lie on no cell (the trace stores none, but the fields
+// are files).
+TEST(Raster, LandingsThatAreNotNumbersFallIntoNoCell) {
+  const float nan = std::nanf("");
+  RasterRun run({{nan, 0, 1}, {0, nan, 1}, {nan, nan, 1}, {0, 0, 0.5f}}, {8});
+  run.createRaster();
+  EXPECT_EQ(run.accumulate(), 0.5f);
+  EXPECT_EQ(run.cell(51, 51), 0.5f);
+  EXPECT_EQ(run.cell(1, 51), 0);
+}
+
 TEST(Raster, NormalisationDividesEveryCellByTheMaximum) {
   RasterRun run({{0, 0, 0.75f}, {2.4f, 0, 0.25f}, {0, 0, 0}}, {8});
   run.createRaster();

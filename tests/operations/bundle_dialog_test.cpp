@@ -10,9 +10,11 @@
 namespace pk {
 namespace {
 
-std::unique_ptr<ScriptSession> runDialog(const std::string& script) {
-  return runScript(script, {}, [](Machine& machine, ProgramState& state) {
+// freeDiameter: that of surface 1, when not the fixed data's.
+std::unique_ptr<ScriptSession> runDialog(const std::string& script, double freeDiameter = 0) {
+  return runScript(script, {}, [freeDiameter](Machine& machine, ProgramState& state) {
     state.optics = test::fixedOptics();
+    if (freeDiameter > 0) state.optics.fh[1] = squaredHalfDiameter(freeDiameter);
     setUpBundle(machine, state.optics, state.grid, state.options);
   });
 }
@@ -122,6 +124,30 @@ TEST(BundleDialog, DrawingShowsTheGridUntilEnterThenTheMainScreen) {
   EXPECT_EQ(textRow(back, 1).substr(0, 50), "  Strahldurchrechnung  am  Savartschen  Polariskop");
   EXPECT_EQ(back.text.rowText(1).substr(67, 9), "Festdaten");
   EXPECT_EQ(back.text.attrAt(1, 25), 0x7F);
+}
+
+// A free diameter of 1e10 mm, as the entry dialog takes it, lets three typed characters make
+// a radius that paramet.dat cannot keep as a 32-bit integer, and one far beyond the screen.
+TEST(BundleDialog, RadiusBeyondTheParameterRangeIsRefusedAndAHugeGridIsDrawnClipped) {
+  const std::string script =
+      answer(kRadius, "3e9") + "expect Radius oberhalb des erlaubten Bereiches!\nscreen high\n" +
+      answer(kRadius, "2e9") + answer(kRings, "2") + answer(kOuter, "16") + answer(kDrawing, "j") +
+      "expect Bilschirm löscht nach 10 Sekunden oder <ENTER>\nscreen grid\nkey enter\n" +
+      runOptions();
+  auto session = runDialog(script, 1e10);
+  ASSERT_EQ(session->result.status, 0) << session->result.message;
+  EXPECT_EQ(session->state.grid.bundleRadius, 2e9f);
+  EXPECT_EQ(session->backend.bells().size(), 1u);
+  EXPECT_NE(textRow(session->snapshots.at("high"), 6).find("Radius oberhalb des erlaubten"),
+            std::string::npos);
+  // Only the centre is on the screen.
+  const GraphicsScreen& grid = session->snapshots.at("grid").graphics;
+  int lit = 0;
+  for (int y = 100; y < 400; ++y) {
+    for (int x = 100; x < 540; ++x) lit += grid.pixel(x, y) == 15;
+  }
+  EXPECT_EQ(grid.pixel(320, 240), 15);
+  EXPECT_EQ(lit, 1);
 }
 
 TEST(BundleDialog, RefusedDrawnGridReturnsToTheMainScreenBeforeItsMessage) {

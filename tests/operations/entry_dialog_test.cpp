@@ -85,6 +85,26 @@ TEST(EntryDialog, RejectedAnswersAreAskedAgainAndAcceptedOnesStored) {
   EXPECT_EQ(screen.attrAt(78, 1), 0x4F);
 }
 
+TEST(EntryDialog, AnswersThatWouldStoreAValueThatIsNotFiniteAreAskedAgain) {
+  // 1e999 is infinite, a radius of 1e-310 has an infinite curvature, a diameter of 1e-200
+  // a squared half diameter of 0; a radius of 1e999 is a plane surface.
+  std::string script = answers({"1", "Grenzen", "7", "0"});
+  script += answers({"1e999", "-1e999", "10"});          // vertex distance
+  script += answers({"1e-310", "1e999"});                // radius
+  script += answers({"-1e999", "0", "-4", "0"});         // tilt and azimuth
+  script += answers({"1e999", "1.5"});                   // refractive index
+  script += answers({"1e999", "1e-200", "1e200", "8"});  // free diameter
+  auto session = runScript(script, {}, resetAndEnter);
+  ASSERT_EQ(session->result.status, 0) << session->result.message;
+  const OpticsDataSet& o = session->state.optics;
+  ASSERT_EQ(o.surfaceCount, 10);
+  EXPECT_EQ(o.sa[1], 10);
+  EXPECT_EQ(o.r[1], 0);
+  EXPECT_EQ(o.dezentr[1][1], -4 * kDegree);
+  EXPECT_EQ(o.bz[1], 1.5);
+  EXPECT_EQ(o.fh[1], 16);
+}
+
 TEST(EntryDialog, PromptsNameTheSurface) {
   const std::string script =
       "screen count\n" + answers({"1"}) + "screen name\n" + answers({"A"}) + "screen number\n" +

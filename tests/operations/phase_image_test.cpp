@@ -7,6 +7,7 @@
 #include <map>
 
 #include "app/key_script.h"
+#include "core/bundle_grid.h"
 #include "core/phase_raster.h"
 #include "platform/program_exit.h"
 #include "platform/screen_render.h"
@@ -286,16 +287,51 @@ TEST(PhaseImage, MissingFieldsEndTheProgramAfterAKey) {
   }
 }
 
+// Element N + 7 is the raster size, N + 4 the ray count; the per-ray fields of six rays hold
+// 4 bytes each and two more.
 TEST(PhaseImage, ADamagedParametBuildsNothing) {
+  const struct {
+    const char* what;
+    int32_t element;
+    int32_t value;
+    int64_t ykoordBytes;
+  } cases[] = {
+      {"raster size 140", 1 + 7, 140, 26},
+      {"2^30 rays", 1 + 4, 1 << 30, 26},
+      {"2^31 - 1 rays", 1 + 4, 2147483647, 26},
+      {"no ray", 1 + 4, 0, 26},
+      {"a negative count", 1 + 4, -6, 26},
+      {"seven rays", 1 + 4, 7, 26},
+      {"six rays, ykoord_.dat a byte short", 1 + 4, 6, 23},
+      {"more rays than a grid can have", 1 + 4, kRayCapacity + 1, 4 * (kRayCapacity + 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeRayRun(dir, std::vector<Ray>(6, Ray{0.0f, 0.0f, 1.0f}));
+    { FieldWriter(dir.path()).overwriteLong("paramet.dat", c.element, c.value); }
+    // The per-ray fields as long as the count needs: only ykoord_.dat may be shorter.
+    if (c.ykoordBytes > 26) {
+      for (const char* name : {"xkoord_.dat", "delta__.dat"}) {
+        std::filesystem::resize_file(dir.file(name), c.ykoordBytes);
+      }
+    }
+    std::filesystem::resize_file(dir.file("ykoord_.dat"), c.ykoordBytes);
+    auto session = runScript(kLeaveSelector + "expect passt nicht\ntype x\n", {dir.path(), ""},
+                             phaseImage(kTotalPhaseImage));
+    ASSERT_EQ(session->result.status, 0) << session->result.message;
+    EXPECT_EQ(textRow(session->machine.graphics(), 1),
+              "Datenverzeichnis beschädigt: paramet.dat passt nicht zu einem Rechenlauf");
+    EXPECT_FALSE(dir.has("phraster.dat"));
+  }
+  // Fields exactly as long as their six rays need are complete.
   TempDir dir;
-  writeRayRun(dir, {{0.0f, 0.0f, 1.0f}});
-  { FieldWriter(dir.path()).overwriteLong("paramet.dat", 1 + 7, 140); }
-  auto session = runScript(kLeaveSelector + "expect passt nicht\ntype x\n", {dir.path(), ""},
-                           phaseImage(kTotalPhaseImage));
+  writeRayRun(dir, std::vector<Ray>(6, Ray{0.0f, 0.0f, 1.0f}));
+  std::filesystem::resize_file(dir.file("ykoord_.dat"), 24);
+  auto session =
+      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(kTotalPhaseImage));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
-  EXPECT_EQ(textRow(session->machine.graphics(), 1),
-            "Datenverzeichnis beschädigt: paramet.dat passt nicht zu einem Rechenlauf");
-  EXPECT_FALSE(dir.has("phraster.dat"));
+  EXPECT_EQ(cellColour(session->machine.graphics(), kN, 51, 51), 8);
 }
 
 TEST(PhaseImage, TheMenuEntriesOpenBothImages) {

@@ -104,6 +104,18 @@ TEST_F(FileViewer, EmptyFileShowsItsHeaderAndTheEnd) {
   EXPECT_TRUE(sameCells(page, shot(*session, "again")));
 }
 
+// The status of the test's own process: about 55 lines in a file of length 0.
+TEST_F(FileViewer, FileOfNoKnownLengthPagesWithoutAPercentage) {
+  auto session =
+      run("screen page\nkey pgdn\nscreen next\nkey esc\n", "home/work",
+          [&](Machine& machine, ProgramState&) { viewFile(machine, "/proc/self/status"); });
+  const TextScreen& page = shot(*session, "page");
+  EXPECT_EQ(rowOf(page, 1).substr(0, header("status", 0).size()), header("status", 0));
+  EXPECT_EQ(textAt(page, 72, 1, 9), std::string(9, ' '));
+  EXPECT_EQ(rowOf(page, 2).substr(0, 5), "Name:");
+  EXPECT_NE(rowOf(shot(*session, "next"), 2), rowOf(page, 2));
+}
+
 TEST_F(FileViewer, FileThatCannotBeOpenedIsReported) {
   auto session = run("expect Datei kann nicht geöffnet werden!\nscreen box\nkey esc\n", "home/work",
                      [&](Machine& machine, ProgramState&) { viewFile(machine, "fehlt.txt"); });

@@ -1,0 +1,52 @@
+#pragma once
+// What the harnesses share: a scratch directory of their own for the files an input becomes
+// (in memory-backed /dev/shm where there is one), and a check that aborts with its reason, so
+// that libFuzzer keeps the input as a finding.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace pk::fuzz {
+
+inline void require(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+// A directory for this process, emptied for every input.
+inline const std::string& scratchDirectory() {
+  static const std::string dir = [] {
+    const std::filesystem::path base = std::filesystem::exists("/dev/shm")
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    return (base / ("polariskop-fuzz-" + std::to_string(::getpid()))).string();
+  }();
+  return dir;
+}
+
+inline std::string freshScratchDirectory() {
+  const std::string& dir = scratchDirectory();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace pk::fuzz
