@@ -48,6 +48,7 @@ struct RunRequest {
   std::string outDirectory;
   std::string pngFile;
   bool progress = false;
+  int threads = 0;  // all
 };
 
 class BadArgument {
@@ -102,8 +103,9 @@ RunRequest parseArguments(const Arguments& args) {
       }
       continue;
     }
-    static const char* const kValued[] = {"--opt",    "--radius", "--rings", "--outer", "--mirror",
-                                          "--output", "--dim",    "--out",   "--png"};
+    static const char* const kValued[] = {"--opt",    "--radius", "--rings", "--outer",
+                                          "--mirror", "--output", "--dim",   "--out",
+                                          "--png",    "--threads"};
     bool known = false;
     for (const char* name : kValued) known = known || option == name;
     if (!known) throw BadArgument("unknown argument '" + option + "'");
@@ -139,6 +141,12 @@ RunRequest parseArguments(const Arguments& args) {
   request.dimensioning = parseLetter("--dim", values["--dim"], dimensioningOf, "r, e");
   request.outDirectory = values["--out"];
   request.pngFile = values["--png"];
+  if (values.count("--threads") != 0) {
+    request.threads = parseWholeNumber("--threads", values["--threads"]);
+    if (request.threads < 1) {
+      throw BadArgument("--threads " + values["--threads"] + " is below 1");
+    }
+  }
   return request;
 }
 
@@ -258,7 +266,7 @@ int cliRun(const Arguments& args) {
   state.run.dataDirectory = dataDirectoryOf(machine.fileSystem().resolve(out));
 
   ProgressBar progress(machine, request.progress);
-  const RunSetup setup{state.optics, state.grid, state.options};
+  const RunSetup setup{state.optics, state.grid, state.options, request.threads};
   DataFields& fields = machine.dataFields();
   RunOutcome outcome;
   try {
