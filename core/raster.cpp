@@ -84,10 +84,18 @@ double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ring
   const float w = static_cast<float>(2 * a / (n - 1));
   observer.accumulationStarted();
   RasterCells cells(fields, run.rasterFile, n);
-  const float max = accumulateRaster(rays, cells, a, w, threads);
-  if (max > 0) {
-    observer.normalisationStarted(max);
-    normaliseRaster(cells, max);
+  float max = 0;
+  try {
+    max = accumulateRaster(rays, cells, a, w, threads);
+    if (max > 0) {
+      observer.normalisationStarted(max);
+      normaliseRaster(cells, max);
+    }
+  } catch (const FieldError&) {
+    // The cells written before the failure reach the field all the same, as the element
+    // writes would have.
+    cells.storeAfterFailure();
+    throw;
   }
   cells.store(max > 0 ? kSiteNormalise : kSiteAccumulate);
   return a;
@@ -116,6 +124,14 @@ void RasterCells::setAt(int32_t record, float value, int16_t site) {
 void RasterCells::store(int16_t site) {
   const std::vector<float> created(cells_.begin() + 1, cells_.begin() + 1 + n_ * n_);
   fields_.writeSingles(file_, 1, created, site);
+}
+
+void RasterCells::storeAfterFailure() {
+  try {
+    store(0);
+  } catch (const FieldError&) {
+    // The first failure is the one to tell.
+  }
 }
 
 float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, float w,

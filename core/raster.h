@@ -56,6 +56,8 @@ class RasterCells {
   void setAt(int32_t record, float value, int16_t site);
   // Writes the cells of the field as created; a failure at site.
   void store(int16_t site);
+  // The same after a failed write, which alone is told.
+  void storeAfterFailure();
 
  private:
   DataFields& fields_;
