@@ -117,18 +117,41 @@ struct TaskLosses {
   std::vector<int16_t> overlapRayLosses;
 };
 
-// Ray r's results in the arrays; lossStart[r + 1] holds the number of its losses until the
-// counts are summed up.
-void keepRay(TracedBundle& bundle, int32_t r, const TraceResult& result, const RayState& ray,
-             float weight, size_t lossCount) {
-  bundle.x[r] = storedCoordinate(ray.P1);
-  bundle.y[r] = storedCoordinate(ray.P2);
-  bundle.weight[r] = weight;
-  bundle.delta[r] = result.plateReached ? static_cast<float>(result.delta) : 0.0f;
-  bundle.plateReached[r] = result.plateReached ? 1 : 0;
-  bundle.firstFailure[r] = result.firstFailure;
-  bundle.lossStart[r + 1] = static_cast<int32_t>(lossCount);
-}
+// The bundle's arrays as the trace fills them, taken once: a store through the bytes of
+// plateReached could otherwise make every array's place be fetched anew for each ray.
+class BundleArrays {
+ public:
+  explicit BundleArrays(TracedBundle& bundle)
+      : x_(bundle.x.data()),
+        y_(bundle.y.data()),
+        weight_(bundle.weight.data()),
+        delta_(bundle.delta.data()),
+        plateReached_(bundle.plateReached.data()),
+        firstFailure_(bundle.firstFailure.data()),
+        lossCount_(bundle.lossStart.data() + 1) {}
+
+  // Ray r's results; lossStart[r + 1] holds the number of its losses until the counts are
+  // summed up.
+  void keep(int32_t r, const TraceResult& result, const RayState& ray, float weight,
+            size_t lossCount) const {
+    x_[r] = storedCoordinate(ray.P1);
+    y_[r] = storedCoordinate(ray.P2);
+    weight_[r] = weight;
+    delta_[r] = result.plateReached ? static_cast<float>(result.delta) : 0.0f;
+    plateReached_[r] = result.plateReached ? 1 : 0;
+    firstFailure_[r] = result.firstFailure;
+    lossCount_[r] = static_cast<int32_t>(lossCount);
+  }
+
+ private:
+  float* x_;
+  float* y_;
+  float* weight_;
+  float* delta_;
+  uint8_t* plateReached_;
+  int16_t* firstFailure_;
+  int32_t* lossCount_;
+};
 
 // Traces the rays first .. end - 1 of the rings in batches. Rays after an overlap that an
 // earlier ray met are left out: the trace ends there anyway.
@@ -138,6 +161,7 @@ void traceRays(const TracePlan& plan, const StartingRays& starts, int32_t first,
   RayBatch batch(plan, lanes);
   StartingRays::Cursor cursor(starts, first);
   LossList report(task.losses);
+  const BundleArrays arrays(bundle);
   for (int32_t r = first; r < end && r < firstOverlap; r += kRayBatch) {
     const int count = static_cast<int>(std::min<int32_t>(kRayBatch, end - r));
     for (int l = 0; l < count; ++l, cursor.next()) batch.start(l, cursor.ray(), cursor.weight());
@@ -156,7 +180,7 @@ void traceRays(const TracePlan& plan, const StartingRays& starts, int32_t first,
         }
         return;
       }
-      keepRay(bundle, r + l, result, batch.ray(l), batch.weight(l), task.losses.size() - before);
+      arrays.keep(r + l, result, batch.ray(l), batch.weight(l), task.losses.size() - before);
     }
   }
 }
@@ -224,7 +248,7 @@ void traceCentralRay(const TracePlan& plan, TracedBundle& bundle) {
     keepOnly(bundle, r);
     return;
   }
-  keepRay(bundle, r, result, central, weight, bundle.losses.size() - before);
+  BundleArrays(bundle).keep(r, result, central, weight, bundle.losses.size() - before);
   bundle.lossStart[r + 1] += bundle.lossStart[r];
   bundle.rayCount = r + 1;
 }

@@ -7,7 +7,7 @@
 #include "core/data_field.h"
 #include "core/ray_run.h"
 #include "core/run_parameters.h"
-#include "core/worker_threads.h"
+#include "core/vector_lanes.h"
 
 namespace pk {
 namespace {
@@ -15,43 +15,17 @@ namespace {
 // The receiver half edge must fit the 32-bit parameter record.
 constexpr int32_t kLargestHalfEdgeRadius = 2147483646;
 
-// Rays per task of the cell positions.
-constexpr int32_t kRaysPerTask = 16384;
+// Rays whose cell coordinates are taken at a time.
+constexpr int32_t kRaysPerBlock = 512;
 
 // The sites of the conversion's element operations on raster.dat.
 constexpr int16_t kSiteAccumulate = 115;
 constexpr int16_t kSiteNormalise = 60;
 
-// Cell index (1-based) of a coordinate inside the receiver.
-int32_t cellIndex(float v, double a, float w) {
-  return static_cast<int32_t>(std::nearbyint((v + a) / w)) + 1;
-}
-
-// The record of ray r's cell, or 0 for a ray off the receiver.
-int32_t cellRecordOf(const RayLandings& rays, int32_t r, double a, float w,
-                     const RasterCells& cells) {
-  const float x = rays.x[r];
-  if (std::fabs(x) >= a) return 0;
-  const int32_t i = cellIndex(x, a, w);
-  const float y = rays.y[r];
-  if (std::fabs(y) >= a) return 0;
-  const int32_t j = cellIndex(y, a, w);
-  return cells.record(i, j);
-}
-
-// Every ray's cell record: the costly part of the accumulation, and independent from ray to
-// ray.
-std::vector<int32_t> cellRecords(const RayLandings& rays, double a, float w,
-                                 const RasterCells& cells, int threads) {
-  const int32_t count = rays.count();
-  std::vector<int32_t> records(static_cast<size_t>(count));
-  const int tasks = static_cast<int>((count + kRaysPerTask - 1) / kRaysPerTask);
-  runTasks(threads, tasks, [&](int t) {
-    const int32_t end = std::min(count, (t + 1) * kRaysPerTask);
-    for (int32_t r = t * kRaysPerTask; r < end; ++r)
-      records[r] = cellRecordOf(rays, r, a, w, cells);
-  });
-  return records;
+// Cell index (1-based) of a coordinate inside the receiver from its rounded coordinate
+// nearbyint((v + a) / w) (see roundedCellCoordinates).
+int32_t cellIndex(double roundedCoordinate) {
+  return static_cast<int32_t>(roundedCoordinate) + 1;
 }
 
 }  // namespace
@@ -66,7 +40,7 @@ LandingPoint readLandingPoint(DataFields& fields, const RunState& run, int32_t r
 
 double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ringCount,
                        Dimensioning dimensioning, RunState& run, RunObserver& observer,
-                       int threads) {
+                       LanePath lanes) {
   const int32_t n = kRasterSize;
   const ParametLayout at{ringCount};
   fields.writeLong(run.parametFile, at.rasterSize(), n, 21);
@@ -86,8 +60,8 @@ double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ring
   RasterCells cells(fields, run.rasterFile, n);
   float max = 0;
   try {
-    max = accumulateRaster(rays, cells, a, w, threads);
-    if (max > 0) {
+    max = accumulateRaster(rays, cells, a, w, lanes);
+      if (max > 0) {
       observer.normalisationStarted(max);
       normaliseRaster(cells, max);
     }
@@ -102,15 +76,15 @@ double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ring
 }
 
 double resizedHalfEdge(const RayLandings& rays) {
-  int32_t farthest = 0;
+  // Rounding keeps the order of the coordinates: the farthest one rounded is the largest of
+  // them all rounded.
+  float farthest = 0;
   for (int32_t r = 0; r < rays.count(); ++r) {
-    const double u = std::max(std::fabs(rays.x[r]), std::fabs(rays.y[r]));
-    if (u > farthest) {
-      farthest = static_cast<int32_t>(
-          std::min(std::nearbyint(u), static_cast<double>(kLargestHalfEdgeRadius)));
-    }
+    farthest = std::max(farthest, std::max(std::fabs(rays.x[r]), std::fabs(rays.y[r])));
   }
-  return farthest + 1.0;
+  const double rounded =
+      std::min(std::nearbyint(double{farthest}), static_cast<double>(kLargestHalfEdgeRadius));
+  return static_cast<int32_t>(rounded) + 1.0;
 }
 
 RasterCells::RasterCells(DataFields& fields, int16_t rasterFile, int32_t n)
@@ -135,17 +109,24 @@ void RasterCells::storeAfterFailure() {
 }
 
 float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, float w,
-                       int threads) {
-  const std::vector<int32_t> records = cellRecords(rays, a, w, cells, threads);
+                       LanePath lanes) {
+  const bool avx2 = lanes == LanePath::Widest && hasAvx2Lanes();
   float max = 0;
-  for (int32_t r = 0; r < rays.count(); ++r) {
-    const int32_t record = records[r];
-    if (record == 0) continue;
-    const float v = rays.weight[r];
-    float c = cells.at(record);
-    c = c + v;
-    cells.setAt(record, c, kSiteAccumulate);
-    if (c > max) max = c;
+  double columns[kRaysPerBlock], rows[kRaysPerBlock];
+  for (int32_t first = 0; first < rays.count(); first += kRaysPerBlock) {
+    const int32_t count = std::min(kRaysPerBlock, rays.count() - first);
+    roundedCellCoordinates(&rays.x[first], count, a, w, columns, avx2);
+    roundedCellCoordinates(&rays.y[first], count, a, w, rows, avx2);
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t r = first + k;
+      if (std::fabs(rays.x[r]) >= a || std::fabs(rays.y[r]) >= a) continue;
+      const int32_t record = cells.record(cellIndex(columns[k]), cellIndex(rows[k]));
+      const float v = rays.weight[r];
+      float c = cells.at(record);
+      c = c + v;
+      cells.setAt(record, c, kSiteAccumulate);
+      if (c > max) max = c;
+    }
   }
   return max;
 }

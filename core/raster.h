@@ -6,6 +6,7 @@
 
 #include "core/bundle_grid.h"
 #include "core/run_directory.h"
+#include "core/surface_trace.h"
 
 namespace pk {
 
@@ -33,12 +34,11 @@ struct RayLandings {
 };
 
 // The whole conversion at the end of a ray computation: the raster size in paramet.dat, a new
-// raster.dat, the optional resizing, accumulation and normalisation, from the rays in memory
-// (cell positions on `threads` threads, 0: all). Returns the receiver half edge the raster
-// covers.
+// raster.dat, the optional resizing, accumulation and normalisation, from the rays in memory.
+// Returns the receiver half edge the raster covers.
 double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ringCount,
                        Dimensioning dimensioning, RunState& run, RunObserver& observer,
-                       int threads = 0);
+                       LanePath lanes = LanePath::Widest);
 
 // One more than the farthest landing coordinate (rounded) of the rays.
 double resizedHalfEdge(const RayLandings& rays);
@@ -67,9 +67,9 @@ class RasterCells {
 };
 
 // Adds every ray's weight into its cell of a receiver of half edge a and cell width w, in
-// ray order; returns the largest cell value afterwards.
+// ray order (the cells found in the given lanes); returns the largest cell value afterwards.
 float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, float w,
-                       int threads = 0);
+                       LanePath lanes = LanePath::Widest);
 
 // Divides every cell by max.
 void normaliseRaster(RasterCells& cells, float max);

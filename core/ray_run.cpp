@@ -102,7 +102,7 @@ RunOutcome computeRun(DataFields& fields, const RunSetup& setup, RunState& run,
   if (outcome.overlap) return outcome;
   outcome.receiverHalfEdge =
       convertToRaster(fields, {bundle.x, bundle.y, bundle.weight}, setup.grid.ringCount,
-                      setup.options.dimensioning, run, observer, setup.threads);
+                      setup.options.dimensioning, run, observer, setup.lanes);
   return outcome;
 }
 

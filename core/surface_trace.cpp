@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/optics_data_set.h"
-#include "core/surface_lanes.h"
+#include "core/vector_lanes.h"
 
 namespace pk {
 

@@ -1,8 +1,9 @@
 #include "core/worker_threads.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -10,6 +11,25 @@
 #include <vector>
 
 namespace pk {
+namespace {
+
+// A new thread starts on the processor of the thread that made it, and may stay there for
+// long while that one keeps it busy: a helper that finds itself there moves to another of
+// the processors it may use, then may run anywhere again, so that the system can still move
+// it where it likes.
+void leaveProcessor(int creator) {
+  if (creator < 0 || ::sched_getcpu() != creator) return;
+  cpu_set_t allowed;
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  cpu_set_t others = allowed;
+  CPU_CLR(creator, &others);
+  if (CPU_COUNT(&others) == 0) return;
+  if (::sched_setaffinity(0, sizeof others, &others) == 0) {
+    ::sched_setaffinity(0, sizeof allowed, &allowed);
+  }
+}
+
+}  // namespace
 
 int threadsFor(int requested) {
   if (requested > 0) return requested;
@@ -32,29 +52,18 @@ void runTasks(int threads, int count, const std::function<void(int)>& task) {
       }
     }
   };
-  // The caller waits until every helper runs: a new thread starts on its creator's processor,
-  // and the caller's wakeup puts one of them onto a free one.
-  std::condition_variable started;
-  int running = 0;
+  const int creator = ::sched_getcpu();
   std::vector<std::thread> helpers;
   const int helpersWanted = std::min(threadsFor(threads), count) - 1;
   for (int h = 0; h < helpersWanted; ++h) {
     try {
       helpers.emplace_back([&] {
-        {
-          const std::lock_guard<std::mutex> lock(failure);
-          ++running;
-        }
-        started.notify_one();
+        leaveProcessor(creator);
         work();
       });
     } catch (const std::system_error&) {
       break;  // fewer threads give the same results
     }
-  }
-  {
-    std::unique_lock<std::mutex> lock(failure);
-    started.wait(lock, [&] { return running == static_cast<int>(helpers.size()); });
   }
   work();
   for (std::thread& helper : helpers) helper.join();

@@ -80,10 +80,10 @@ class RasterRun {
   // The receiver the landings were written for.
   double halfEdge() const { return state_.optics.receiverHalfEdge; }
   RayLandings landings() const { return {x_, y_, weight_}; }
-  // The accumulation into the raster created before, stored in it; on `threads` threads.
-  float accumulate(int threads = 0) {
+  // The accumulation into the raster created before, stored in it.
+  float accumulate(LanePath lanes = LanePath::Widest) {
     RasterCells cells(fields(), state_.run.rasterFile, kRasterSize);
-    const float max = accumulateRaster(landings(), cells, halfEdge(), kCellWidth, threads);
+    const float max = accumulateRaster(landings(), cells, halfEdge(), kCellWidth, lanes);
     cells.store(115);
     return max;
   }

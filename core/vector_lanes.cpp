@@ -1,4 +1,4 @@
-#include "core/surface_lanes.h"
+#include "core/vector_lanes.h"
 
 #include <immintrin.h>
 
@@ -13,9 +13,11 @@ struct Vec {
   double v[4];
   static Vec all(double x) { return {{x, x, x, x}}; }
   static Vec load(const double* p) { return {{p[0], p[1], p[2], p[3]}}; }
+  static Vec fromFloats(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
   void store(double* p) const {
     for (int k = 0; k < 4; ++k) p[k] = v[k];
   }
+  void storeAnywhere(double* p) const { store(p); }
 };
 
 struct Mask {
@@ -61,6 +63,10 @@ Vec negated(Vec a) {
   for (double& x : a.v) x = -x;
   return a;
 }
+Vec rounded(Vec a) {
+  for (double& x : a.v) x = std::nearbyint(x);
+  return a;
+}
 Mask notFinite(Vec a) {
   Mask r;
   for (int k = 0; k < 4; ++k) r.on[k] = !std::isfinite(a.v[k]);
@@ -93,6 +99,7 @@ int bits(Mask m) {
 }
 
 #include "core/surface_lanes.inc"
+#include "core/raster_lanes.inc"
 
 }  // namespace
 }  // namespace portable_lanes
@@ -109,7 +116,9 @@ struct Vec {
   __m256d v;
   static Vec all(double x) { return {_mm256_set1_pd(x)}; }
   static Vec load(const double* p) { return {_mm256_load_pd(p)}; }
+  static Vec fromFloats(const float* p) { return {_mm256_cvtps_pd(_mm_loadu_ps(p))}; }
   void store(double* p) const { _mm256_store_pd(p, v); }
+  void storeAnywhere(double* p) const { _mm256_storeu_pd(p, v); }
 };
 
 struct Mask {
@@ -141,6 +150,10 @@ Vec sqrt(Vec a) {
 Vec negated(Vec a) {
   return {_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0))};
 }
+// In the current rounding mode without the inexact exception: nearbyint.
+Vec rounded(Vec a) {
+  return {_mm256_round_pd(a.v, _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC)};
+}
 // |x| < infinity is false exactly for the infinities and NaN.
 Mask notFinite(Vec a) {
   const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v);
@@ -169,6 +182,7 @@ int bits(Mask m) {
 }
 
 #include "core/surface_lanes.inc"
+#include "core/raster_lanes.inc"
 
 }  // namespace
 }  // namespace avx2_lanes
@@ -185,6 +199,15 @@ bool stepLaneVectors(RayBatch::Lanes& lanes, int vectors, const SurfaceStep& ste
                      int16_t* status, bool avx2) {
   if (avx2) return avx2_lanes::stepAll(lanes, vectors, step, reflect, status);
   return portable_lanes::stepAll(lanes, vectors, step, reflect, status);
+}
+
+void roundedCellCoordinates(const float* values, int count, double a, float w, double* out,
+                            bool avx2) {
+  if (avx2) {
+    avx2_lanes::roundedCellCoordinates(values, count, a, w, out);
+  } else {
+    portable_lanes::roundedCellCoordinates(values, count, a, w, out);
+  }
 }
 
 }  // namespace pk
