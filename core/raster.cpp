@@ -61,7 +61,7 @@ double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ring
   float max = 0;
   try {
     max = accumulateRaster(rays, cells, a, w, lanes);
-      if (max > 0) {
+    if (max > 0) {
       observer.normalisationStarted(max);
       normaliseRaster(cells, max);
     }

@@ -71,33 +71,36 @@ std::array<std::array<double, 3>, 3> plateRotation(double tilt, double azimuth) 
   return R;
 }
 
-struct PlateAngles {
+// A ray on its way through the plate's formulas, stage by stage.
+struct PlatePassage {
+  double d[3];   // the direction in the plate's frame
   double theta;  // against the plate normal
   double phi;    // the azimuth about it, in (-pi, pi]
+  double s;      // sin theta
+  double cosPsi, sinPsi;
 };
 
-// The ray's angles in the plate's frame, D' = R^T D; an untilted plate's frame is the
-// system's.
-PlateAngles rayAnglesInPlate(const SavartPlate& plate, const RayState& ray) {
+void directionInPlate(const SavartPlate& plate, const RayState& ray, PlatePassage& p) {
   if (!plate.tilted) {
-    return {guardedAcos(dot3(ray.D1, ray.D2, ray.D3, plate.N1, plate.N2, plate.N3)),
-            guardedAtan2(ray.D2, ray.D1)};
+    p.d[0] = ray.D1;
+    p.d[1] = ray.D2;
+    p.d[2] = dot3(ray.D1, ray.D2, ray.D3, plate.N1, plate.N2, plate.N3);
+    return;
   }
   const auto& R = plate.rotation;
-  double d[3];
-  for (int j = 0; j < 3; ++j) d[j] = dot3(R[0][j], R[1][j], R[2][j], ray.D1, ray.D2, ray.D3);
-  return {guardedAcos(d[2]), guardedAtan2(d[1], d[0])};
+  for (int j = 0; j < 3; ++j) p.d[j] = dot3(R[0][j], R[1][j], R[2][j], ray.D1, ray.D2, ray.D3);
 }
 
-// The phase difference for the ray's angles in the plate's frame.
-double phaseOfAngles(const SavartPlate& plate, const PlateAngles& angles) {
-  const double theta = angles.theta;
-  double phi = angles.phi;
+void crystalAzimuth(PlatePassage& p) {
+  double phi = p.phi;
   if (phi < 0) phi = phi + kTwoPi;
   const double psi = phi + kSavartAzimuthOffset;
-  const double s = std::sin(theta);
-  const double cosPsi = std::cos(psi);
-  const double sinPsi = std::sin(psi);
+  p.cosPsi = std::cos(psi);
+  p.sinPsi = std::sin(psi);
+}
+
+double phaseOfPassage(const SavartPlate& plate, const PlatePassage& p) {
+  const double s = p.s, cosPsi = p.cosPsi, sinPsi = p.sinPsi;
   const double sRatio = s * s / plate.neSquared;
   const double R1 = std::sqrt(1 - sRatio * (1 - plate.A * (cosPsi * cosPsi)));
   const double R2 = std::sqrt(1 - sRatio * (1 - plate.A * (sinPsi * sinPsi)));
@@ -135,7 +138,13 @@ SavartPlate loadSavartPlate(const OpticsDataSet& optics) {
 }
 
 double savartPlatePhase(const SavartPlate& plate, const RayState& ray, float& weight) {
-  const double delta = phaseOfAngles(plate, rayAnglesInPlate(plate, ray));
+  PlatePassage p;
+  directionInPlate(plate, ray, p);
+  p.theta = guardedAcos(p.d[2]);
+  p.phi = guardedAtan2(p.d[1], p.d[0]);
+  p.s = std::sin(p.theta);
+  crystalAzimuth(p);
+  const double delta = phaseOfPassage(plate, p);
   weighByPhase(delta, weight);
   return delta;
 }
@@ -149,9 +158,13 @@ template <typename LaneSet>
 void passPlate(const SavartPlate& plate, const LaneSet& lanes, float* weights,
                TraceResult* results) {
   const int count = lanes.count();
-  PlateAngles angles[kRayBatch];
-  for (int l = 0; l < count; ++l) angles[l] = rayAnglesInPlate(plate, lanes.rayOf(l));
-  for (int l = 0; l < count; ++l) results[l].delta = phaseOfAngles(plate, angles[l]);
+  PlatePassage p[kRayBatch];
+  for (int l = 0; l < count; ++l) directionInPlate(plate, lanes.rayOf(l), p[l]);
+  for (int l = 0; l < count; ++l) p[l].theta = guardedAcos(p[l].d[2]);
+  for (int l = 0; l < count; ++l) p[l].phi = guardedAtan2(p[l].d[1], p[l].d[0]);
+  for (int l = 0; l < count; ++l) p[l].s = std::sin(p[l].theta);
+  for (int l = 0; l < count; ++l) crystalAzimuth(p[l]);
+  for (int l = 0; l < count; ++l) results[l].delta = phaseOfPassage(plate, p[l]);
   for (int l = 0; l < count; ++l) {
     results[l].plateReached = true;
     weighByPhase(results[l].delta, weights[l]);

@@ -98,8 +98,8 @@ int bits(Mask m) {
   return m.on[0] | m.on[1] << 1 | m.on[2] << 2 | m.on[3] << 3;
 }
 
-#include "core/surface_lanes.inc"
 #include "core/raster_lanes.inc"
+#include "core/surface_lanes.inc"
 
 }  // namespace
 }  // namespace portable_lanes
@@ -181,8 +181,8 @@ int bits(Mask m) {
   return _mm256_movemask_pd(m.on);
 }
 
-#include "core/surface_lanes.inc"
 #include "core/raster_lanes.inc"
+#include "core/surface_lanes.inc"
 
 }  // namespace
 }  // namespace avx2_lanes
