@@ -30,21 +30,24 @@ void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bund
 
 // Every ray of the grid traced, then told of and stored as if each ray were traced and stored
 // before the next: its losses, the end of its ring, its fields. The first overlap, if any,
-// after the losses of the ray that met it.
+// after the losses of the ray that met it. The losses of consecutive rays lie one after the
+// other, so that a ring's come at once.
 std::optional<SurfaceOverlap> replayTrace(DataFields& fields, const RunSetup& setup, RunState& run,
                                           const TracedBundle& bundle, RunObserver& observer) {
   const BundleGrid& grid = setup.grid;
   const std::vector<int32_t> ringEnds = lastRayOfRing(grid);
-  int ring = 1;
-  for (int32_t r = 1; r <= bundle.rayCount; ++r) {
-    run.rayNumber = r;
-    const auto losses = bundle.losses.begin();
-    reportLosses(observer, losses + bundle.lossStart[r - 1], losses + bundle.lossStart[r]);
-    if (ring <= grid.ringCount && r == ringEnds[ring]) {
-      observer.ringFinished(ring, r, grid.totalRays);
-      ++ring;
-    }
+  const auto lossesBefore = [&](int32_t rays) {
+    return bundle.losses.begin() + bundle.lossStart[rays];
+  };
+  int32_t told = 0;
+  for (int k = 1; k <= grid.ringCount && told < bundle.rayCount; ++k) {
+    const int32_t last = std::min(ringEnds[k], bundle.rayCount);
+    reportLosses(observer, lossesBefore(told), lossesBefore(last));
+    told = last;
+    if (last == ringEnds[k]) observer.ringFinished(k, last, grid.totalRays);
   }
+  reportLosses(observer, lossesBefore(told), lossesBefore(bundle.rayCount));  // the central ray
+  if (bundle.rayCount > 0) run.rayNumber = bundle.rayCount;
   storeRays(fields, run, bundle);
   if (bundle.overlap) {
     run.rayNumber = bundle.rayCount + 1;

@@ -5,6 +5,7 @@
 // them for the default path), so the same reports give the same screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -197,6 +198,32 @@ RunRecord runInto(const std::string& directory, const RunCase& c, int threads, L
   return record;
 }
 
+// The reports of the trace as one ray after the other gives them: each ray's losses, the end
+// of its ring, the overlap's losses last.
+std::vector<std::string> traceReportsRayByRay(const RunCase& c) {
+  OpticsDataSet optics = fixedData();
+  if (c.change) c.change(optics);
+  const BundleGrid grid = makeBundleGrid(c.radius, c.rings, c.outer);
+  const TracedBundle bundle =
+      traceBundle(loadTracePlan(optics, c.mirror), grid, 1, LanePath::OneRay);
+  ReportLog log;
+  log.traceStarted();
+  int ring = 1;
+  int32_t ringEnd = grid.pointsPerRing[1];
+  for (int32_t r = 1; r <= bundle.rayCount; ++r) {
+    for (int32_t k = bundle.lossStart[r - 1]; k < bundle.lossStart[r]; ++k) {
+      log.rayLost(bundle.losses[k]);
+    }
+    if (ring <= grid.ringCount && r == ringEnd) {
+      log.ringFinished(ring, r, grid.totalRays);
+      if (++ring <= grid.ringCount) ringEnd += grid.pointsPerRing[ring];
+    }
+  }
+  for (const int16_t status : bundle.overlapRayLosses) log.rayLost(status);
+  if (!bundle.overlap) log.traceFinished(grid.totalRays);
+  return log.lines;
+}
+
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
@@ -223,6 +250,9 @@ TEST(ParallelRun, EveryThreadCountAndLanePathWritesTheFilesAndReportsOfThePlainR
       EXPECT_EQ(plain.files.size(), 6u);
     }
     EXPECT_EQ(plain.reports.statuses, c.lostWith);
+    const std::vector<std::string> rayByRay = traceReportsRayByRay(c);
+    ASSERT_LE(rayByRay.size(), plain.reports.lines.size());
+    EXPECT_TRUE(std::equal(rayByRay.begin(), rayByRay.end(), plain.reports.lines.begin()));
     for (const auto& path : paths) {
       SCOPED_TRACE(::testing::Message()
                    << path.threads << " threads, lanes " << static_cast<int>(path.lanes));
