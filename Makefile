@@ -2,7 +2,7 @@
 # make test - install what is missing, build, run the whole test suite (also under ASan/UBSan)
 
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev unifont xvfb xauth xdotool
+            libbenchmark-dev unifont xvfb xauth xdotool hyperfine
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Warnings become errors with WERROR=ON (as CI builds).
 WERROR ?= OFF
@@ -37,8 +37,16 @@ test: build build-asan
 	cd build && ctest --output-on-failure -j$(JOBS)
 	cd build-asan && ctest --output-on-failure -j$(JOBS)
 
+# The benchmark programs, then the largest run as a whole process (files on disk) on 1, 2 and
+# all hardware threads.
+LARGEST_RUN := run --fixed --radius 10 --rings 400 --outer 1024 --mirror 9 --dim r
+
 bench: build
 	for b in build/bench_*; do $$b; done
+	@echo "$$(nproc) hardware threads, load average $$(cut -d' ' -f1-3 /proc/loadavg)"
+	dir=$$(mktemp -d) && trap 'rm -rf "$$dir"' EXIT && \
+	  hyperfine -N --warmup 5 --runs 40 -L threads 1,2,$$(nproc) \
+	    "./build/polariskop-cli $(LARGEST_RUN) --out $$dir --threads {threads}"
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

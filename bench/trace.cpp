@@ -1,13 +1,8 @@
-// The ray computation at its largest grid: fixed data, mirror 9, R = 10, N = 400, M = 1024
-// (351169 rays of 21 ray-surface steps each). The pure trace per ray-surface step, on one
-// thread in each kind of lanes and on all threads, and a whole polariskop-cli run into a data
-// directory on disk (trace, per-ray fields, raster, files closed) on 1, 2 and all threads.
+// The trace of the largest grid: fixed data, mirror 9, R = 10, N = 400, M = 1024 (351169 rays
+// of 21 ray-surface steps each), on one thread in each kind of lanes, on two and on all
+// threads. The whole run as a process is timed from outside (make bench).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -35,9 +30,12 @@ void pureTrace(benchmark::State& state) {
   }
   const double steps = static_cast<double>(grid.totalRays) * kStepsPerRay;
   state.counters["rays"] = grid.totalRays;
-  // Ray-surface steps per second (of all threads together).
+  // Ray-surface steps per second, of all threads together and per thread.
+  const int used = threads == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : threads;
   state.counters["steps"] =
       benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["per_thread"] =
+      benchmark::Counter(steps / used, benchmark::Counter::kIsIterationInvariantRate);
   const char* lanesName[] = {"widest", "portable", "one ray"};
   state.SetLabel(std::string(lanesName[state.range(1)]) + (pk::hasAvx2Lanes() ? " (avx2)" : ""));
 }
@@ -51,40 +49,5 @@ BENCHMARK(pureTrace)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);
-
-// The command as a user runs it, timed from outside; args: threads (0: all), dimensioning
-// (0 "e", 1 "r").
-void wholeCliRun(benchmark::State& state) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "bench-trace-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    state.SkipWithError("no temporary directory");
-    return;
-  }
-  const std::string dimensioning = state.range(1) == 0 ? "e" : "r";
-  const int threads = state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency())
-                                          : static_cast<int>(state.range(0));
-  const std::string command = std::string(POLARISKOP_CLI) +
-                              " run --fixed --radius 10 --rings 400 --outer 1024 --mirror 9"
-                              " --dim " +
-                              dimensioning + " --threads " + std::to_string(threads) + " --out " +
-                              pattern + " > /dev/null";
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) state.SkipWithError("the run failed");
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::filesystem::remove_all(pattern);
-  state.SetLabel("--dim " + dimensioning + " --threads " + std::to_string(threads));
-}
-BENCHMARK(wholeCliRun)
-    ->ArgNames({"threads", "dim_r"})
-    ->Args({1, 1})
-    ->Args({2, 1})
-    ->Args({0, 1})
-    ->Args({0, 0})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
 
 }  // namespace
