@@ -115,8 +115,8 @@ float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, fl
   double columns[kRaysPerBlock], rows[kRaysPerBlock];
   for (int32_t first = 0; first < rays.count(); first += kRaysPerBlock) {
     const int32_t count = std::min(kRaysPerBlock, rays.count() - first);
-    roundedCellCoordinates(&rays.x[first], count, a, w, columns, avx2);
-    roundedCellCoordinates(&rays.y[first], count, a, w, rows, avx2);
+    roundedCellCoordinates(rays.x.data() + first, count, a, w, columns, avx2);
+    roundedCellCoordinates(rays.y.data() + first, count, a, w, rows, avx2);
     for (int32_t k = 0; k < count; ++k) {
       const int32_t r = first + k;
       if (std::fabs(rays.x[r]) >= a || std::fabs(rays.y[r]) >= a) continue;

@@ -368,7 +368,7 @@ void RayBatch::trace(int count, bool withPlate) {
   if (oneByOne_) {
     for (int l = 0; l < count; ++l) {
       RayState alone = ray(l);
-      LaneLosses report(&losses_[l * steps], lossCount_[l]);
+      LaneLosses report(losses_.data() + l * steps, lossCount_[l]);
       results_[l] = traceRay(plan_, alone, weights_[l], withPlate, &report);
       start(l, alone, weights_[l]);
     }
