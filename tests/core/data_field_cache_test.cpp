@@ -182,6 +182,10 @@ TEST(DiskFull, DeviceThatIsAlwaysFull) {
   EXPECT_EQ(createDataField(fm.machine.dataFields(), "/dev/full", "single", 5, 1, number),
             kFieldCreateDiskFull);
   fm.machine.files().closeAll();
+  // A device cannot allocate: the zeros are written, and meet the full disk all the same.
+  EXPECT_EQ(createWholeDataField(fm.machine.dataFields(), "/dev/full", "single", 5, 1, number),
+            kFieldCreateDiskFull);
+  fm.machine.files().closeAll();
   const int16_t field = fm.machine.dataFields().open("/dev/full", 4);
   EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), field, 1, 1.0f), kFieldDiskFull);
   EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), field, 1000, 1.0f), kFieldDiskFull);
