@@ -77,13 +77,20 @@ double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ring
 
 double resizedHalfEdge(const RayLandings& rays) {
   // Rounding keeps the order of the coordinates: the farthest one rounded is the largest of
-  // them all rounded.
-  float farthest = 0;
-  for (int32_t r = 0; r < rays.count(); ++r) {
-    farthest = std::max(farthest, std::max(std::fabs(rays.x[r]), std::fabs(rays.y[r])));
+  // them all rounded. The largest is the same in any order of search: eight at once.
+  constexpr int kAtOnce = 8;
+  float farthest[kAtOnce] = {};
+  const auto farther = [&](int k, int32_t r) {
+    farthest[k] = std::max(farthest[k], std::max(std::fabs(rays.x[r]), std::fabs(rays.y[r])));
+  };
+  int32_t r = 0;
+  for (; r + kAtOnce <= rays.count(); r += kAtOnce) {
+    for (int k = 0; k < kAtOnce; ++k) farther(k, r + k);
   }
+  for (; r < rays.count(); ++r) farther(0, r);
+  const float largest = *std::max_element(farthest, farthest + kAtOnce);
   const double rounded =
-      std::min(std::nearbyint(double{farthest}), static_cast<double>(kLargestHalfEdgeRadius));
+      std::min(std::nearbyint(double{largest}), static_cast<double>(kLargestHalfEdgeRadius));
   return static_cast<int32_t>(rounded) + 1.0;
 }
 
