@@ -80,6 +80,8 @@ struct PlatePassage {
   double cosPsi, sinPsi;
 };
 
+// The ray's direction in the plate's frame, D' = R^T D. An untilted plate's frame is the
+// system's; its angle against the normal takes the product with the normal.
 void directionInPlate(const SavartPlate& plate, const RayState& ray, PlatePassage& p) {
   if (!plate.tilted) {
     p.d[0] = ray.D1;
@@ -91,6 +93,7 @@ void directionInPlate(const SavartPlate& plate, const RayState& ray, PlatePassag
   for (int j = 0; j < 3; ++j) p.d[j] = dot3(R[0][j], R[1][j], R[2][j], ray.D1, ray.D2, ray.D3);
 }
 
+// The azimuth taken from 0 to 2 pi, turned to the crystal's axes: its cosine and sine.
 void crystalAzimuth(PlatePassage& p) {
   double phi = p.phi;
   if (phi < 0) phi = phi + kTwoPi;
@@ -99,6 +102,7 @@ void crystalAzimuth(PlatePassage& p) {
   p.sinPsi = std::sin(psi);
 }
 
+// The phase difference of the two rays the plate makes of this one.
 double phaseOfPassage(const SavartPlate& plate, const PlatePassage& p) {
   const double s = p.s, cosPsi = p.cosPsi, sinPsi = p.sinPsi;
   const double sRatio = s * s / plate.neSquared;
