@@ -15,7 +15,7 @@
 namespace pk {
 namespace {
 
-// Rays per task: whole batches, few enough tasks to keep the threads busy to the end.
+// Rays per task: whole batches, and tasks small enough that all threads stay busy to the end.
 constexpr int32_t kRaysPerTask = 32 * kRayBatch;
 
 // cos and sin of the start angles j * beta of a ring of `points` points, j = 1 .. points: the
@@ -66,12 +66,11 @@ class StartingRays {
   // Walks the rays from the one at index r on.
   class Cursor {
    public:
-    Cursor(const StartingRays& rays, int32_t r) : rings_(rays.rings_) {
-      ring_ = std::upper_bound(rings_.begin(), rings_.end(), r,
-                               [](int32_t at, const Ring& ring) { return at < ring.firstRay; }) -
-              1;
-      j_ = r - ring_->firstRay;
-    }
+    Cursor(const StartingRays& rays, int32_t r)
+        : ring_(std::upper_bound(rays.rings_.begin(), rays.rings_.end(), r,
+                                 [](int32_t at, const Ring& ring) { return at < ring.firstRay; }) -
+                1),
+          j_(r - ring_->firstRay) {}
     float weight() const { return ring_->weight; }
     RayState ray() const {
       RayState ray;
@@ -87,7 +86,6 @@ class StartingRays {
     }
 
    private:
-    const std::vector<Ring>& rings_;
     std::vector<Ring>::const_iterator ring_;
     int j_;
   };
