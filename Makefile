@@ -8,7 +8,7 @@
 #             key scripts (default 5000, a new seed each time) under ASan/UBSan
 
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-            libbenchmark-dev libcli11-dev unifont xvfb xauth xdotool \
+            libbenchmark-dev libcli11-dev unifont xvfb xauth xdotool hyperfine \
             scdoc man-db dpkg-dev file desktop-file-utils imagemagick \
             pybind11-dev python3-dev python3-numpy python3-pytest python3-matplotlib
 PREFIX ?= /usr/local
@@ -64,8 +64,16 @@ install: build
 deb: build
 	cd build && cpack -G DEB
 
+# The benchmark programs, then the largest run as a whole process (files on disk) on 1, 2 and
+# all hardware threads.
+LARGEST_RUN := run --fixed --radius 10 --rings 400 --outer 1024 --mirror 9 --dim r
+
 bench: build
 	for b in build/bench_*; do $$b; done
+	@echo "$$(nproc) hardware threads, load average $$(cut -d' ' -f1-3 /proc/loadavg)"
+	dir=$$(mktemp -d) && trap 'rm -rf "$$dir"' EXIT && \
+	  hyperfine -N --warmup 5 --runs 40 -L threads 1,2,$$(nproc) \
+	    "./build/polariskop-cli $(LARGEST_RUN) --out $$dir --threads {threads}"
 	PYTHONPATH=build/python /usr/bin/python3 bench/python_trace.py --cli build/polariskop-cli
 
 format:

@@ -97,6 +97,7 @@ struct RunRequest {
   std::vector<SurfaceTilt> tilts;        // applied in their order, before the plate's
   std::optional<std::string> plateTilt;  // none: the data set's
   std::optional<std::string> plateAzimuth;
+  int threads = 0;  // all
 };
 
 std::optional<double> parseNumber(const std::string& text) {
@@ -172,6 +173,7 @@ constexpr ValuedOption kValued[] = {
     {"--png", "FILE", "also the last graphics screen as a PNG file", false},
     {"--plate-tilt", "DEG", "tilt the Savart plate by DEG degrees, at most 5", false},
     {"--plate-azimuth", "DEG", "the azimuth of the plate's tilt, 0 to below 360 degrees", false},
+    {"--threads", "N", "worker threads of the trace, at least 1 (default: all)", false},
 };
 
 void declareOptions(CommandLine& line) {
@@ -221,6 +223,12 @@ RunRequest parseArguments(const CommandLine& line) {
   request.pngFile = values["--png"];
   for (const std::string& tilt : line.options().get_option("--tilt")->results()) {
     request.tilts.push_back(parseSurfaceTilt(tilt));
+  }
+  if (values.count("--threads") != 0) {
+    request.threads = parseWholeNumber("--threads", values["--threads"]);
+    if (request.threads < 1) {
+      throw BadArgument("--threads " + values["--threads"] + " is below 1");
+    }
   }
   if (values.count("--plate-tilt") != 0) request.plateTilt = values["--plate-tilt"];
   if (values.count("--plate-azimuth") != 0) request.plateAzimuth = values["--plate-azimuth"];
@@ -346,7 +354,7 @@ const Command kRunCommand = {"run",
                              "--mirror m [--output k|p|i|r] --dim r|e --out DIR\n"
                              "[--png FILE] [--progress]\n"
                              "[--tilt SURFACE:DEG:AZIMUTH ...] [--plate-tilt DEG]\n"
-                             "[--plate-azimuth DEG]",
+                             "[--plate-azimuth DEG] [--threads N]",
                              "one ray computation into a data directory", cliRun};
 
 int cliRun(const Arguments& args) {
@@ -381,7 +389,7 @@ int cliRun(const Arguments& args) {
   state.run.dataDirectory = dataDirectoryOf(machine.fileSystem().resolve(out));
 
   ProgressBar progress(machine, ProgressPace(request.progress && ::isatty(STDERR_FILENO)));
-  const RunSetup setup{state.optics, state.grid, state.options};
+  const RunSetup setup{state.optics, state.grid, state.options, request.threads};
   DataFields& fields = machine.dataFields();
   const InterruptHandling interrupts;
   RunOutcome outcome;

@@ -1,18 +1,99 @@
 #include "core/bundle_trace.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <map>
 
 #include "base/angles.h"
+#include "core/worker_threads.h"
 
 namespace pk {
 namespace {
 
-RayState startingRay(double phi, double rk) {
-  RayState ray;
-  ray.P1 = std::cos(phi) * rk;
-  ray.P2 = std::sin(phi) * rk;
-  return ray;
+// Rays per task: whole batches, and tasks small enough that all threads stay busy to the end.
+constexpr int32_t kRaysPerTask = 32 * kRayBatch;
+
+// cos and sin of the start angles j * beta of a ring of `points` points, j = 1 .. points: the
+// same calls with the same arguments as for each ray alone.
+struct StartAngles {
+  std::vector<double> cos, sin;
+};
+
+StartAngles startAngles(int16_t points) {
+  const double beta = kTwoPi / points;
+  StartAngles angles;
+  for (int j = 1; j <= points; ++j) {
+    const double phi = j * beta;
+    angles.cos.push_back(std::cos(phi));
+    angles.sin.push_back(std::sin(phi));
+  }
+  return angles;
 }
+
+struct Ring {
+  int32_t firstRay;  // the index of its point 1 (rays counted from 0)
+  int16_t points;
+  double radius;
+  float weight;
+  const StartAngles* angles;
+};
+
+// Where every ray on the rings starts: ring k at radius sqrt(k / N) R, point j at the angle
+// j 2 pi / points.
+class StartingRays {
+ public:
+  explicit StartingRays(const BundleGrid& grid) {
+    int32_t rays = 0;
+    for (int k = 1; k <= grid.ringCount; ++k) {
+      const int16_t points = grid.pointsPerRing[k];
+      auto table = angles_.find(points);
+      if (table == angles_.end()) table = angles_.emplace(points, startAngles(points)).first;
+      const double rk = std::sqrt(static_cast<double>(k) / grid.ringCount) * grid.bundleRadius;
+      const float weight = ringRayWeight(grid, k);
+      rings_.push_back({rays, points, rk, weight, &table->second});
+      rays += points;
+    }
+    count_ = rays;
+  }
+  int32_t count() const { return count_; }
+
+  // Walks the rays from the one at index r on.
+  class Cursor {
+   public:
+    Cursor(const StartingRays& rays, int32_t r)
+        : ring_(std::upper_bound(rays.rings_.begin(), rays.rings_.end(), r,
+                                 [](int32_t at, const Ring& ring) { return at < ring.firstRay; }) -
+                1),
+          j_(r - ring_->firstRay) {}
+    float weight() const { return ring_->weight; }
+    RayState ray() const {
+      RayState ray;
+      ray.P1 = ring_->angles->cos[j_] * ring_->radius;
+      ray.P2 = ring_->angles->sin[j_] * ring_->radius;
+      return ray;
+    }
+    void next() {
+      if (++j_ == ring_->points) {
+        ++ring_;
+        j_ = 0;
+      }
+    }
+
+   private:
+    std::vector<Ring>::const_iterator ring_;
+    int j_;
+  };
+
+ private:
+  std::map<int16_t, StartAngles> angles_;
+  std::vector<Ring> rings_;
+  int32_t count_ = 0;
+};
 
 // Collects the return-pass losses of the ray being finished.
 class LossList : public ReturnPassReport {
@@ -24,40 +105,150 @@ class LossList : public ReturnPassReport {
   std::vector<int16_t>& losses_;
 };
 
-class BundleRecorder {
- public:
-  BundleRecorder(TracedBundle& bundle, int32_t totalRays) : bundle_(bundle) {
-    const auto n = static_cast<size_t>(totalRays);
-    for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) v->reserve(n);
-    bundle.plateReached.reserve(n);
-    bundle.firstFailure.reserve(n);
-    bundle.lossStart.reserve(n + 1);
-    bundle.lossStart.push_back(0);
-  }
+// What a task found besides the per-ray arrays: the losses of its rays in ray order and its
+// first overlap, after which it keeps nothing.
+struct TaskLosses {
+  std::vector<int16_t> losses;
+  int32_t overlapRay = INT32_MAX;
+  SurfaceOverlap overlap;
+  std::vector<int16_t> overlapRayLosses;
+};
 
-  // False, and the trace ends, at the first overlap.
-  bool keep(const TraceResult& result, const RayState& ray, float weight) {
-    if (result.overlap.surface != 0) {
-      bundle_.overlap = result.overlap;
-      const auto first = bundle_.losses.begin() + bundle_.lossStart.back();
-      bundle_.overlapRayLosses.assign(first, bundle_.losses.end());
-      bundle_.losses.erase(first, bundle_.losses.end());
-      return false;
-    }
-    bundle_.x.push_back(storedCoordinate(ray.P1));
-    bundle_.y.push_back(storedCoordinate(ray.P2));
-    bundle_.weight.push_back(weight);
-    bundle_.delta.push_back(result.plateReached ? static_cast<float>(result.delta) : 0.0f);
-    bundle_.plateReached.push_back(result.plateReached ? 1 : 0);
-    bundle_.firstFailure.push_back(result.firstFailure);
-    bundle_.lossStart.push_back(static_cast<int32_t>(bundle_.losses.size()));
-    ++bundle_.rayCount;
-    return true;
+// The bundle's arrays as the trace fills them, taken once: a store through the bytes of
+// plateReached could otherwise make every array's place be fetched anew for each ray.
+class BundleArrays {
+ public:
+  explicit BundleArrays(TracedBundle& bundle)
+      : x_(bundle.x.data()),
+        y_(bundle.y.data()),
+        weight_(bundle.weight.data()),
+        delta_(bundle.delta.data()),
+        plateReached_(bundle.plateReached.data()),
+        firstFailure_(bundle.firstFailure.data()),
+        lossCount_(bundle.lossStart.data() + 1) {}
+
+  // Ray r's results; lossStart[r + 1] holds the number of its losses until the counts are
+  // summed up.
+  void keep(int32_t r, const TraceResult& result, const RayState& ray, float weight,
+            size_t lossCount) const {
+    x_[r] = storedCoordinate(ray.P1);
+    y_[r] = storedCoordinate(ray.P2);
+    weight_[r] = weight;
+    delta_[r] = result.plateReached ? static_cast<float>(result.delta) : 0.0f;
+    plateReached_[r] = result.plateReached ? 1 : 0;
+    firstFailure_[r] = result.firstFailure;
+    lossCount_[r] = static_cast<int32_t>(lossCount);
   }
 
  private:
-  TracedBundle& bundle_;
+  float* x_;
+  float* y_;
+  float* weight_;
+  float* delta_;
+  uint8_t* plateReached_;
+  int16_t* firstFailure_;
+  int32_t* lossCount_;
 };
+
+// Traces the rays first .. end - 1 of the rings in batches. Rays after an overlap that an
+// earlier ray met are left out: the trace ends there anyway.
+void traceRays(const TracePlan& plan, const StartingRays& starts, int32_t first, int32_t end,
+               LanePath lanes, TracedBundle& bundle, TaskLosses& task,
+               std::atomic<int32_t>& firstOverlap) {
+  RayBatch batch(plan, lanes);
+  StartingRays::Cursor cursor(starts, first);
+  LossList report(task.losses);
+  const BundleArrays arrays(bundle);
+  for (int32_t r = first; r < end && r < firstOverlap; r += kRayBatch) {
+    const int count = static_cast<int>(std::min<int32_t>(kRayBatch, end - r));
+    for (int l = 0; l < count; ++l, cursor.next()) batch.start(l, cursor.ray(), cursor.weight());
+    batch.trace(count, true);
+    for (int l = 0; l < count; ++l) {
+      const size_t before = task.losses.size();
+      const TraceResult result = batch.finish(l, &report);
+      if (result.overlap.surface != 0) {
+        task.overlapRay = r + l;
+        task.overlap = result.overlap;
+        task.overlapRayLosses.assign(task.losses.begin() + before, task.losses.end());
+        task.losses.resize(before);
+        int32_t known = firstOverlap;
+        while (task.overlapRay < known &&
+               !firstOverlap.compare_exchange_weak(known, task.overlapRay)) {
+        }
+        return;
+      }
+      arrays.keep(r + l, result, batch.ray(l), batch.weight(l), task.losses.size() - before);
+    }
+  }
+}
+
+// A new array of n elements, its pages mapped in one go: one system call costs far less
+// than a page fault for each page on first touch.
+template <typename T>
+void allocate(std::vector<T>& v, size_t n) {
+  v.reserve(n);
+  const auto first = reinterpret_cast<uintptr_t>(v.data());
+  const uintptr_t page = 4096;
+  const uintptr_t begin = (first + page - 1) & ~(page - 1);
+  const uintptr_t end = (first + n * sizeof(T)) & ~(page - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  v.resize(n);
+}
+
+void allocateFor(TracedBundle& bundle, int32_t rays) {
+  const auto n = static_cast<size_t>(rays);
+  for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) allocate(*v, n);
+  allocate(bundle.plateReached, n);
+  allocate(bundle.firstFailure, n);
+  allocate(bundle.lossStart, n + 1);
+}
+
+// The arrays cut to the rays kept.
+void keepOnly(TracedBundle& bundle, int32_t rays) {
+  const auto n = static_cast<size_t>(rays);
+  for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) v->resize(n);
+  bundle.plateReached.resize(n);
+  bundle.firstFailure.resize(n);
+  bundle.lossStart.resize(n + 1);
+}
+
+// The tasks' losses joined in ray order up to the first overlap, the counts turned into
+// starts, and the arrays cut to the rays kept.
+void joinTasks(TracedBundle& bundle, std::vector<TaskLosses>& tasks, int32_t raysOnRings) {
+  int32_t kept = raysOnRings;
+  for (TaskLosses& task : tasks) {
+    bundle.losses.insert(bundle.losses.end(), task.losses.begin(), task.losses.end());
+    if (task.overlapRay != INT32_MAX) {
+      kept = task.overlapRay;
+      bundle.overlap = task.overlap;
+      bundle.overlapRayLosses = std::move(task.overlapRayLosses);
+      break;
+    }
+  }
+  bundle.lossStart[0] = 0;
+  for (int32_t r = 0; r < kept; ++r) bundle.lossStart[r + 1] += bundle.lossStart[r];
+  bundle.rayCount = kept;
+  if (bundle.overlap) keepOnly(bundle, kept);
+}
+
+void traceCentralRay(const TracePlan& plan, TracedBundle& bundle) {
+  const int32_t r = bundle.rayCount;
+  const size_t before = bundle.losses.size();
+  LossList report(bundle.losses);
+  RayState central;
+  float weight = kCentralRayWeight;
+  const TraceResult result = traceRay(plan, central, weight, false, &report);
+  if (result.overlap.surface != 0) {
+    bundle.overlap = result.overlap;
+    bundle.overlapRayLosses.assign(bundle.losses.begin() + before, bundle.losses.end());
+    bundle.losses.resize(before);
+    keepOnly(bundle, r);
+    return;
+  }
+  BundleArrays(bundle).keep(r, result, central, weight, bundle.losses.size() - before);
+  bundle.lossStart[r + 1] += bundle.lossStart[r];
+  bundle.rayCount = r + 1;
+}
 
 }  // namespace
 
@@ -82,39 +273,22 @@ std::vector<float> startingWeights(const BundleGrid& grid) {
   return weights;
 }
 
-TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid) {
+TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int threads,
+                         LanePath lanes) {
+  const StartingRays starts(grid);
+  const int32_t rays = starts.count();
   TracedBundle bundle;
-  BundleRecorder recorder(bundle, grid.totalRays);
-  LossList report(bundle.losses);
-  RayBatch batch(plan);
-  for (int k = 1; k <= grid.ringCount; ++k) {
-    const int16_t points = grid.pointsPerRing[k];
-    const double rk = std::sqrt(static_cast<double>(k) / grid.ringCount) * grid.bundleRadius;
-    const double beta = kTwoPi / points;
-    const float weight = ringRayWeight(grid, k);
-    int j = 1;
-    for (; j + kRayBatch - 1 <= points; j += kRayBatch) {
-      for (int l = 0; l < kRayBatch; ++l) {
-        batch.rays[l] = startingRay((j + l) * beta, rk);
-        batch.weights[l] = weight;
-      }
-      batch.trace(true);
-      for (int l = 0; l < kRayBatch; ++l) {
-        const TraceResult result = batch.finish(l, &report);
-        if (!recorder.keep(result, batch.rays[l], batch.weights[l])) return bundle;
-      }
-    }
-    for (; j <= points; ++j) {
-      RayState ray = startingRay(j * beta, rk);
-      float rayWeight = weight;
-      const TraceResult result = traceRay(plan, ray, rayWeight, true, &report);
-      if (!recorder.keep(result, ray, rayWeight)) return bundle;
-    }
-  }
-  RayState central;
-  float centralWeight = kCentralRayWeight;
-  const TraceResult result = traceRay(plan, central, centralWeight, false, &report);
-  recorder.keep(result, central, centralWeight);
+  allocateFor(bundle, rays + 1);
+  const int taskCount = static_cast<int>((rays + kRaysPerTask - 1) / kRaysPerTask);
+  std::vector<TaskLosses> tasks(static_cast<size_t>(taskCount));
+  std::atomic<int32_t> firstOverlap{INT32_MAX};
+  runTasks(threads, taskCount, [&](int t) {
+    const int32_t first = t * kRaysPerTask;
+    traceRays(plan, starts, first, std::min(rays, first + kRaysPerTask), lanes, bundle,
+              tasks[static_cast<size_t>(t)], firstOverlap);
+  });
+  joinTasks(bundle, tasks, rays);
+  if (!bundle.overlap) traceCentralRay(plan, bundle);
   return bundle;
 }
 

@@ -24,8 +24,8 @@ struct TracedBundle {
   // losses[lossStart[r - 1]] .. losses[lossStart[r] - 1] (lossStart has rayCount + 1 entries).
   std::vector<int32_t> lossStart;
   std::vector<int16_t> losses;
-  // The overlap that ended the trace at ray rayCount + 1 (its losses before the overlap are
-  // the last entries of losses).
+  // The overlap that ended the trace at ray rayCount + 1, and that ray's return-pass losses
+  // up to the overlap.
   std::optional<SurfaceOverlap> overlap;
   std::vector<int16_t> overlapRayLosses;
 };
@@ -37,7 +37,10 @@ std::vector<int32_t> lastRayOfRing(const BundleGrid& grid);
 // ray kCentralRayWeight.
 std::vector<float> startingWeights(const BundleGrid& grid);
 
-// Traces the grid's rays (the central ray without the plate) with the plan's surfaces.
-TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid);
+// Traces the grid's rays (the central ray without the plate) with the plan's surfaces, on
+// `threads` threads (0: all hardware threads) in the given lanes. Every thread count and
+// every lane path gives the same bundle.
+TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int threads = 0,
+                         LanePath lanes = LanePath::Widest);
 
 }  // namespace pk

@@ -121,8 +121,13 @@ std::vector<int32_t> initialContentPieces(int32_t byteCount) {
   return pieces;
 }
 
-int16_t createDataField(DataFields& fields, const std::string& path, const std::string& typeName,
-                        int32_t d1, int32_t d2, int16_t& fileNumber) {
+namespace {
+
+// A new field of d1 x d2 elements plus two bytes, all zero: written as zeros, or only
+// allocated where the caller writes the whole content itself. A full disk is met here
+// either way.
+int16_t createField(DataFields& fields, const std::string& path, const std::string& typeName,
+                    int32_t d1, int32_t d2, bool onlyAllocated, int16_t& fileNumber) {
   const int size = elementSizeOf(typeName);
   if (size == 0) return kFieldBadType;
   FileTable& files = fields.files();
@@ -132,13 +137,28 @@ int16_t createDataField(DataFields& fields, const std::string& path, const std::
   // A content beyond the 32-bit count (or below nothing) cannot be written.
   const int64_t byteCount = int64_t{size} * d1 * d2 + 2;
   if (byteCount < 0 || byteCount > INT32_MAX) return kFieldCreateDiskFull;
-  if (!writeInitialContent(files, fileNumber, static_cast<int32_t>(byteCount))) {
+  const bool allocated =
+      onlyAllocated && files.reserveOutput(fileNumber, static_cast<uint64_t>(byteCount));
+  if (!allocated && !writeInitialContent(files, fileNumber, static_cast<int32_t>(byteCount))) {
     return kFieldCreateDiskFull;
   }
   if (!files.close(fileNumber) || !files.openForRecords(fileNumber, fullPath, size, false)) {
     return kFieldCreateDiskFull;
   }
   return kFieldOk;
+}
+
+}  // namespace
+
+int16_t createDataField(DataFields& fields, const std::string& path, const std::string& typeName,
+                        int32_t d1, int32_t d2, int16_t& fileNumber) {
+  return createField(fields, path, typeName, d1, d2, false, fileNumber);
+}
+
+int16_t createWholeDataField(DataFields& fields, const std::string& path,
+                             const std::string& typeName, int32_t d1, int32_t d2,
+                             int16_t& fileNumber) {
+  return createField(fields, path, typeName, d1, d2, true, fileNumber);
 }
 
 int16_t readFieldInteger(DataFields& m, int16_t file, int32_t record, int16_t& value) {
@@ -260,6 +280,13 @@ int16_t DataFields::create(const std::string& path, ElementType type, int32_t d1
   return file;
 }
 
+int16_t DataFields::createWhole(const std::string& path, ElementType type, int32_t d1, int32_t d2,
+                                int16_t site) {
+  int16_t file = 0;
+  require(createWholeDataField(*this, path, typeNameOf(type), d1, d2, file), site, path);
+  return file;
+}
+
 int16_t DataFields::open(const std::string& path, int elementSize) {
   const int16_t number = files_.lowestFreeNumber();
   if (number == 0 || !files_.openForRecords(number, fileSystem_.resolve(path), elementSize, true)) {
@@ -302,6 +329,15 @@ void DataFields::writeSingle(int16_t file, int32_t record, float value, int16_t 
 
 void DataFields::writeDouble(int16_t file, int32_t record, double value, int16_t site) {
   require(writeFieldDouble(*this, file, record, value), site, file);
+}
+
+void DataFields::writeSingles(int16_t file, int32_t firstRecord, const std::vector<float>& values,
+                              int16_t site) {
+  // In memory the values of a little-endian processor already are their records.
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are little-endian");
+  const RecordIo io = files_.writeRecords(file, firstRecord, values.data(),
+                                          static_cast<int32_t>(values.size()), sizeof(float));
+  require(resultCode(io, true), site, file);
 }
 
 float DataFields::readSingle2D(int16_t file, int32_t n, int32_t i, int32_t j, int16_t site) {

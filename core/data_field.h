@@ -50,6 +50,12 @@ class DataFields;
 // open for element access. path is resolved against the current directory.
 int16_t createDataField(DataFields& fields, const std::string& path, const std::string& typeName,
                         int32_t d1, int32_t d2, int16_t& fileNumber);
+// The same for a field whose whole content the caller writes itself: the space is allocated
+// instead of written with zeros (a full disk gives the same code), where the file system
+// can; the content reads as zeros until written.
+int16_t createWholeDataField(DataFields& fields, const std::string& path,
+                             const std::string& typeName, int32_t d1, int32_t d2,
+                             int16_t& fileNumber);
 // The transfers that write a new field's initial content of byteCount zero bytes: pieces of
 // at most 32760 bytes.
 std::vector<int32_t> initialContentPieces(int32_t byteCount);
@@ -100,6 +106,9 @@ class DataFields {
 
   // Creates (or replaces) a field and returns its file number.
   int16_t create(const std::string& path, ElementType type, int32_t d1, int32_t d2, int16_t site);
+  // The same for a field that the caller then writes whole (see createWholeDataField).
+  int16_t createWhole(const std::string& path, ElementType type, int32_t d1, int32_t d2,
+                      int16_t site);
   // Opens an existing field (a missing one is created empty) for records of elementSize
   // bytes; a failure is code 2 at site 0.
   int16_t open(const std::string& path, int elementSize);
@@ -111,6 +120,10 @@ class DataFields {
   void writeLong(int16_t file, int32_t record, int32_t value, int16_t site);
   void writeSingle(int16_t file, int32_t record, float value, int16_t site);
   void writeDouble(int16_t file, int32_t record, double value, int16_t site);
+  // The values as records firstRecord, firstRecord + 1, ... of a field of 4-byte records, in
+  // one transfer: the bytes, and any failure's code, of writing them one by one.
+  void writeSingles(int16_t file, int32_t firstRecord, const std::vector<float>& values,
+                    int16_t site);
   float readSingle2D(int16_t file, int32_t n, int32_t i, int32_t j, int16_t site);
   void writeSingle2D(int16_t file, int32_t n, int32_t i, int32_t j, float value, int16_t site);
 

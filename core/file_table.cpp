@@ -134,6 +134,16 @@ RecordIo CachedFile::append(const void* bytes, uint64_t count) {
   return writeThrough(size_, bytes, count);
 }
 
+bool CachedFile::reserve(uint64_t count) {
+  if (::fallocate(fd_, 0, 0, static_cast<off_t>(count)) == 0) {
+    size_ = std::max(size_, count);
+    return true;
+  }
+  // Whatever part was allocated goes again, so that nothing of the attempt remains.
+  if (::ftruncate(fd_, 0) == 0) truncated();
+  return false;
+}
+
 RecordIo CachedFile::pageFor(uint64_t index, Page*& page) {
   for (Page& p : pages_) {
     if (p.index == index) {
@@ -250,6 +260,11 @@ RecordIo FileTable::writeSequential(int16_t number, const void* bytes, uint64_t 
   const Entry* e = entry(number);
   if (e == nullptr) return RecordIo::NotOpen;
   return e->file->append(bytes, count);
+}
+
+bool FileTable::reserveOutput(int16_t number, uint64_t count) {
+  const Entry* e = entry(number);
+  return e != nullptr && e->file->reserve(count);
 }
 
 bool FileTable::openForRecords(int16_t number, const std::string& path, int recordLength,

@@ -63,6 +63,13 @@ class CachedFile {
 
   // Sequential output at the end of the file, straight to disk.
   RecordIo append(const void* bytes, uint64_t count);
+  // Many bytes at once, straight to disk (cached copies follow).
+  RecordIo writeRange(uint64_t offset, const void* bytes, uint64_t count) {
+    return writeThrough(offset, bytes, count);
+  }
+  // Makes the file count bytes long with its space allocated, reading as zeros; false (and
+  // the file empty again) where the file system cannot or has no room.
+  bool reserve(uint64_t count);
 
   // Writes back every changed page; false when the file system refused.
   bool flush();
@@ -137,6 +144,8 @@ class FileTable {
   // number; false when it cannot be opened for writing.
   bool createForOutput(int16_t number, const std::string& path);
   RecordIo writeSequential(int16_t number, const void* bytes, uint64_t count);
+  // Allocates count zero bytes for a file created for output (see CachedFile::reserve).
+  bool reserveOutput(int16_t number, uint64_t count);
 
   // Opens a file for record access with a record length under a free number, read-only
   // when it may not be written; a missing file is created empty when createMissing.
@@ -154,6 +163,19 @@ class FileTable {
     const RecordIo where = locate(number, record, width, offset);
     if (where != RecordIo::Ok) return where;
     return entries_[number].file->write(offset, in, width);
+  }
+
+  // count whole records from firstRecord on, each of the field's record length, in one
+  // transfer.
+  RecordIo writeRecords(int16_t number, int32_t firstRecord, const void* in, int32_t count,
+                        uint32_t width) {
+    uint64_t offset = 0;
+    RecordIo where = locate(number, firstRecord, width, offset);
+    if (where == RecordIo::Ok && width != entries_[number].recordLength) where = RecordIo::TooWide;
+    if (where != RecordIo::Ok || count <= 0) return where;
+    const uint64_t bytes = uint64_t{width} * static_cast<uint64_t>(count);
+    if (offset + bytes - width > UINT32_MAX) return RecordIo::BadRecord;
+    return entries_[number].file->writeRange(offset, in, bytes);
   }
 
   // Flush and close one file or all of them; false (and a line on stderr) when data could

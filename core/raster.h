@@ -2,9 +2,11 @@
 // The intensity raster of a run (raster.dat, n x n cells over the receiver square): the
 // receiver resizing, the accumulation of the ray weights and the normalisation.
 #include <cstdint>
+#include <vector>
 
 #include "core/bundle_grid.h"
 #include "core/run_directory.h"
+#include "core/surface_trace.h"
 
 namespace pk {
 
@@ -22,21 +24,56 @@ struct LandingPoint {
 LandingPoint readLandingPoint(DataFields& fields, const RunState& run, int32_t ray, int16_t siteX,
                               int16_t siteY);
 
+// The rays of a run as its per-ray fields hold them, ray r at index r - 1 (the central ray
+// last): the landing points and the weights.
+struct RayLandings {
+  const std::vector<float>& x;
+  const std::vector<float>& y;
+  const std::vector<float>& weight;
+  int32_t count() const { return static_cast<int32_t>(x.size()); }
+};
+
 // The whole conversion at the end of a ray computation: the raster size in paramet.dat, a new
-// raster.dat, the optional resizing, accumulation and normalisation. Returns the receiver
-// half edge the raster covers.
-double convertToRaster(DataFields& fields, const BundleGrid& grid, Dimensioning dimensioning,
-                       RunState& run, RunObserver& observer);
+// raster.dat, the optional resizing, accumulation and normalisation, from the rays in memory.
+// Returns the receiver half edge the raster covers.
+double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ringCount,
+                       Dimensioning dimensioning, RunState& run, RunObserver& observer,
+                       LanePath lanes = LanePath::Widest);
 
 // One more than the farthest landing coordinate (rounded) of the rays.
-double resizedHalfEdge(DataFields& fields, const RunState& run, int32_t totalRays);
+double resizedHalfEdge(const RayLandings& rays);
 
-// Adds every ray's weight into its cell of a receiver of half edge a and cell width w;
-// returns the largest cell value afterwards.
-float accumulateRaster(DataFields& fields, const RunState& run, int32_t totalRays, double a,
-                       int32_t n, float w);
+// raster.dat while a run builds it: record n j + i of cell (i, j) in memory. A write behind
+// the end of the field as created goes to the field at once, in its turn, as the element
+// write it stands for (only such a write can meet a full disk); the rest follows in one
+// transfer with store.
+class RasterCells {
+ public:
+  RasterCells(DataFields& fields, int16_t rasterFile, int32_t n);
+  int32_t size() const { return n_; }
+  int32_t record(int32_t i, int32_t j) const { return n_ * j + i; }
+  float at(int32_t record) const { return cells_[static_cast<size_t>(record)]; }
+  void setAt(int32_t record, float value, int16_t site);
+  // Writes the cells of the field as created; a failure at site.
+  void store(int16_t site);
+  // The same after a failed write, which alone is told.
+  void storeAfterFailure();
 
-// Divides every cell of the open raster.dat by max.
+ private:
+  DataFields& fields_;
+  int16_t file_;
+  int32_t n_;
+  std::vector<float> cells_;  // index 0 unused
+};
+
+// Adds every ray's weight into its cell of a receiver of half edge a and cell width w, in
+// ray order (the cells found in the given lanes); returns the largest cell value afterwards.
+float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, float w,
+                       LanePath lanes = LanePath::Widest);
+
+// Divides every cell by max.
+void normaliseRaster(RasterCells& cells, float max);
+// Divides every cell of the open raster.dat by max, element by element.
 void normaliseRaster(DataFields& fields, int16_t rasterFile, float max, int32_t n);
 
 }  // namespace pk

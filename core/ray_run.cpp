@@ -1,5 +1,6 @@
 #include "core/ray_run.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/bundle_trace.h"
@@ -10,40 +11,44 @@
 namespace pk {
 namespace {
 
-// Stores ray r of the bundle: its phase when it reached the plate, its weight and its
-// landing point.
-void storeRay(DataFields& fields, const RunState& run, const TracedBundle& bundle, int32_t r) {
-  const size_t at = static_cast<size_t>(r) - 1;
-  if (bundle.plateReached[at]) fields.writeSingle(run.deltaFile, r, bundle.delta[at], 116);
-  fields.writeSingle(run.inullFile, r, bundle.weight[at], 104);
-  fields.writeSingle(run.xkoordFile, r, bundle.x[at], 105);
-  fields.writeSingle(run.ykoordFile, r, bundle.y[at], 106);
-}
-
 void reportLosses(RunObserver& observer, std::vector<int16_t>::const_iterator first,
                   std::vector<int16_t>::const_iterator last) {
   for (; first != last; ++first) observer.rayLost(*first);
 }
 
-// The traced rays of the grid stored and told of in ray order, as if each ray were traced
-// and stored before the next: its losses, its fields, the end of its ring. The first
-// overlap, if any, after the losses of the ray that met it.
-std::optional<SurfaceOverlap> replayBundle(DataFields& fields, const RunSetup& setup,
-                                           const TracedBundle& bundle, RunState& run,
-                                           RunObserver& observer) {
+// The per-ray fields of the rays kept, each in one transfer, in the order one ray's fields are
+// written: its phase (when any ray reached the plate), its weight and its landing point.
+void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bundle) {
+  const auto& reached = bundle.plateReached;
+  if (std::find(reached.begin(), reached.end(), 1) != reached.end()) {
+    fields.writeSingles(run.deltaFile, 1, bundle.delta, 116);
+  }
+  fields.writeSingles(run.inullFile, 1, bundle.weight, 104);
+  fields.writeSingles(run.xkoordFile, 1, bundle.x, 105);
+  fields.writeSingles(run.ykoordFile, 1, bundle.y, 106);
+}
+
+// Every ray of the grid traced, then told of and stored as if each ray were traced and stored
+// before the next: its losses, the end of its ring, its fields. The first overlap, if any,
+// after the losses of the ray that met it. The losses of consecutive rays lie one after the
+// other, so that a ring's come at once.
+std::optional<SurfaceOverlap> replayTrace(DataFields& fields, const RunSetup& setup, RunState& run,
+                                          const TracedBundle& bundle, RunObserver& observer) {
   const BundleGrid& grid = setup.grid;
   const std::vector<int32_t> ringEnds = lastRayOfRing(grid);
-  int ring = 1;
-  for (int32_t r = 1; r <= bundle.rayCount; ++r) {
-    run.rayNumber = r;
-    const auto losses = bundle.losses.begin();
-    reportLosses(observer, losses + bundle.lossStart[r - 1], losses + bundle.lossStart[r]);
-    storeRay(fields, run, bundle, r);
-    if (ring <= grid.ringCount && r == ringEnds[ring]) {
-      observer.ringFinished(ring, r, grid.totalRays);
-      ++ring;
-    }
+  const auto lossesBefore = [&](int32_t rays) {
+    return bundle.losses.begin() + bundle.lossStart[rays];
+  };
+  int32_t told = 0;
+  for (int k = 1; k <= grid.ringCount && told < bundle.rayCount; ++k) {
+    const int32_t last = std::min(ringEnds[k], bundle.rayCount);
+    reportLosses(observer, lossesBefore(told), lossesBefore(last));
+    told = last;
+    if (last == ringEnds[k]) observer.ringFinished(k, last, grid.totalRays);
   }
+  reportLosses(observer, lossesBefore(told), lossesBefore(bundle.rayCount));  // the central ray
+  if (bundle.rayCount > 0) run.rayNumber = bundle.rayCount;
+  storeRays(fields, run, bundle);
   if (bundle.overlap) {
     run.rayNumber = bundle.rayCount + 1;
     reportLosses(observer, bundle.overlapRayLosses.begin(), bundle.overlapRayLosses.end());
@@ -80,10 +85,11 @@ RunOutcome finishRun(DataFields& fields, const RunSetup& setup, const TracedBund
                      RunState& run, RunObserver& observer) {
   RunOutcome outcome;
   outcome.receiverHalfEdge = kSystemReceiverHalfEdge;
-  outcome.overlap = replayBundle(fields, setup, bundle, run, observer);
+  outcome.overlap = replayTrace(fields, setup, run, bundle, observer);
   if (outcome.overlap) return outcome;
   outcome.receiverHalfEdge =
-      convertToRaster(fields, setup.grid, setup.options.dimensioning, run, observer);
+      convertToRaster(fields, {bundle.x, bundle.y, bundle.weight}, setup.grid.ringCount,
+                      setup.options.dimensioning, run, observer, setup.lanes);
   return outcome;
 }
 
@@ -96,21 +102,23 @@ void createRunFields(DataFields& fields, const BundleGrid& grid, RunState& run) 
     if (files.exists(path)) files.removeFile(path);
   }
   const int32_t rays = grid.totalRays;
-  run.xkoordFile =
-      fields.create(dataFieldPath(run, kXkoordField), ElementType::Single, rays, 1, 11);
-  run.ykoordFile =
-      fields.create(dataFieldPath(run, kYkoordField), ElementType::Single, rays, 1, 12);
-  run.inullFile = fields.create(dataFieldPath(run, kInullField), ElementType::Single, rays, 1, 13);
+  const auto perRay = [&](const char* name, int16_t site) {
+    return fields.createWhole(dataFieldPath(run, name), ElementType::Single, rays, 1, site);
+  };
+  run.xkoordFile = perRay(kXkoordField, 11);
+  run.ykoordFile = perRay(kYkoordField, 12);
+  run.inullFile = perRay(kInullField, 13);
   run.parametFile = fields.create(dataFieldPath(run, kParametField), ElementType::Long,
                                   ParametLayout{grid.ringCount}.elementCount(), 1, 14);
-  run.deltaFile = fields.create(dataFieldPath(run, kDeltaField), ElementType::Single, rays, 1, 15);
+  run.deltaFile = perRay(kDeltaField, 15);
 }
 
 RunOutcome computeRun(DataFields& fields, const RunSetup& setup, RunState& run,
                       RunObserver& observer) {
   startRun(fields, setup, run, observer);
   const TracePlan plan = loadTracePlan(setup.optics, setup.options.reflectingSurface);
-  return finishRun(fields, setup, traceBundle(plan, setup.grid), run, observer);
+  return finishRun(fields, setup, traceBundle(plan, setup.grid, setup.threads, setup.lanes), run,
+                   observer);
 }
 
 RunOutcome storeRun(DataFields& fields, const RunSetup& setup, const TracedBundle& bundle,

@@ -39,11 +39,14 @@ class RunObserver {
   virtual void normalisationStarted(float /*max*/) {}
 };
 
-// The whole run: its data set, grid and options.
+// The whole run: its data set, grid and options, and how it is computed: on how many threads
+// (0: all hardware threads) and in which lanes. Every choice gives the same files and reports.
 struct RunSetup {
   const OpticsDataSet& optics;
   const BundleGrid& grid;
   const RunOptions& options;
+  int threads = 0;
+  LanePath lanes = LanePath::Widest;
 };
 
 struct RunOutcome {
@@ -59,7 +62,7 @@ inline constexpr double kSystemReceiverHalfEdge = 120;
 
 // The run's data fields in the data directory of run: an earlier run's per-ray fields are
 // deleted and the five new ones created for the grid (raster.dat stays until the raster
-// replaces it).
+// replaces it). The four the run writes whole are only allocated, not written with zeros.
 void createRunFields(DataFields& fields, const BundleGrid& grid, RunState& run);
 
 // Computes the run into the fields createRunFields opened. Data field errors throw

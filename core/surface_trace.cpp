@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/optics_data_set.h"
+#include "core/vector_lanes.h"
 
 namespace pk {
 
@@ -51,153 +52,6 @@ SurfaceStep loadBackwardStep(const OpticsDataSet& optics, int i) {
 
 namespace {
 
-// The steps work on L rays side by side: every formula runs for each lane in turn, so that
-// the processor overlaps the independent chains. Each lane's arithmetic is exactly that of
-// a single ray; a failed step leaves its lane as the single step would (transferred, moved
-// onto the surface from status 3 on, never refracted).
-template <int L, bool kReflect>
-inline void stepLanes(RayState* rays, const SurfaceStep& s, int16_t* status) {
-  double q[L], Q[L], t[L];
-  for (int l = 0; l < L; ++l) {
-    RayState& ray = rays[l];
-    ray.P1 = ray.P1 + ray.D1 * s.d;
-    ray.P2 = ray.P2 + ray.D2 * s.d;
-    ray.P3 = ray.P3 + (ray.D3 - 1) * s.d;
-    const double a = dot3(ray.D1, ray.D2, ray.D3, s.N1, s.N2, s.N3);
-    const double b = dot3(ray.D1, ray.D2, ray.D3, ray.P1, ray.P2, ray.P3);
-    const double B = a - b * s.c;
-    const double e = dot3(ray.P1, ray.P2, ray.P3, ray.P1, ray.P2, ray.P3);
-    const double g = dot3(s.N1, s.N2, s.N3, ray.P1, ray.P2, ray.P3);
-    const double H = e * s.c - 2 * g;
-    Q[l] = B * B - H * s.c;
-    // q is the cosine of the angle of incidence; it is used only where Q >= 0.
-    q[l] = std::sqrt(Q[l] < 0 ? 0 : Q[l]);
-    t[l] = H / (B + q[l]);
-  }
-  for (int l = 0; l < L; ++l) {
-    RayState& ray = rays[l];
-    // B + q = 0 (a plane met from behind, for one) gives no finite t: the ray misses.
-    if (Q[l] < 0 || !std::isfinite(t[l])) {
-      status[l] = kMissed;
-      continue;
-    }
-    if (t[l] + s.d < 0) {
-      status[l] = kOverlap;
-      continue;
-    }
-    ray.P1 = ray.P1 + t[l] * ray.D1;
-    ray.P2 = ray.P2 + t[l] * ray.D2;
-    ray.P3 = ray.P3 + t[l] * ray.D3;
-    status[l] = ray.P1 * ray.P1 + ray.P2 * ray.P2 > s.A2 ? kVignetted : kPassed;
-  }
-  for (int l = 0; l < L; ++l) {
-    if (status[l] != kPassed) continue;
-    RayState& ray = rays[l];
-    const double nu1 = s.N1 - ray.P1 * s.c;
-    const double nu2 = s.N2 - ray.P2 * s.c;
-    const double nu3 = s.N3 - ray.P3 * s.c;
-    if (kReflect) {
-      const double sigma = dot3(nu1, nu2, nu3, ray.D1, ray.D2, ray.D3);
-      ray.D1 = ray.D1 - 2 * sigma * nu1;
-      ray.D2 = ray.D2 - 2 * sigma * nu2;
-      ray.D3 = ray.D3 - 2 * sigma * nu3;
-      // Mirror the frame at the vertex plane so that the axis again points along the light.
-      ray.D3 = -ray.D3;
-      ray.P3 = -ray.P3;
-      continue;
-    }
-    const double G = 1 - s.mu * s.mu * (1 - Q[l]);
-    if (G < 0) {
-      status[l] = kTotalInternalReflection;
-      continue;
-    }
-    const double k = q[l] * s.mu - std::sqrt(G);
-    ray.D1 = ray.D1 * s.mu - k * nu1;
-    ray.D2 = ray.D2 * s.mu - k * nu2;
-    ray.D3 = ray.D3 * s.mu - k * nu3;
-  }
-}
-
-// The three passes for L rays. A lane ends its events at its first overlap; each loss of
-// the return pass goes to lost(lane, status) while the lane is still going.
-template <int L, typename ReturnLoss>
-void traceLanes(const TracePlan& plan, RayState* rays, float* weights, bool withPlate,
-                TraceResult* results, ReturnLoss&& lost) {
-  int16_t status[L];
-  const auto going = [&](int l) { return results[l].overlap.surface == 0; };
-  const auto noteFailure = [&](int l) {
-    if (results[l].firstFailure == kPassed) results[l].firstFailure = status[l];
-  };
-  const int m = plan.reflectingSurface;
-  for (int i = 1; i <= m; ++i) {
-    if (i < m) {
-      stepLanes<L, false>(rays, plan.forward[i - 1], status);
-    } else {
-      stepLanes<L, true>(rays, plan.forward[i - 1], status);
-    }
-    for (int l = 0; l < L; ++l) {
-      if (status[l] == kPassed) continue;
-      weights[l] = 0;
-      noteFailure(l);
-      if (status[l] == kOverlap && going(l)) {
-        results[l].overlap = SurfaceOverlap{static_cast<int16_t>(i), false};
-      }
-    }
-  }
-  int i = m - 1;
-  for (const SurfaceStep& step : plan.backward) {
-    stepLanes<L, false>(rays, step, status);
-    for (int l = 0; l < L; ++l) {
-      if (status[l] == kPassed) continue;
-      weights[l] = 0;
-      noteFailure(l);
-      if (!going(l)) continue;
-      lost(l, status[l]);
-      if (status[l] == kOverlap) results[l].overlap = SurfaceOverlap{static_cast<int16_t>(i), true};
-    }
-    --i;
-  }
-  const int systemSteps = static_cast<int>(plan.system.size());
-  for (int s = 0; s < systemSteps; ++s) {
-    if (withPlate && s == plan.plateStep) {
-      for (int l = 0; l < L; ++l) {
-        results[l].plateReached = true;
-        results[l].delta = savartPlatePhase(plan.plate, rays[l], weights[l]);
-        // A crystal index that gives no real phase makes the ray lost.
-        if (!std::isfinite(results[l].delta)) {
-          results[l].delta = 0;
-          weights[l] = 0;
-        }
-      }
-    }
-    stepLanes<L, false>(rays, plan.system[s], status);
-    for (int l = 0; l < L; ++l) {
-      if (status[l] == kPassed) continue;
-      weights[l] = 0;
-      noteFailure(l);
-    }
-  }
-  for (int l = 0; l < L; ++l) {
-    if (!std::isfinite(rays[l].P1) || !std::isfinite(rays[l].P2)) weights[l] = 0;
-  }
-}
-
-}  // namespace
-
-int16_t refractAtSurface(RayState& ray, const SurfaceStep& step) {
-  int16_t status;
-  stepLanes<1, false>(&ray, step, &status);
-  return status;
-}
-
-int16_t reflectAtSurface(RayState& ray, const SurfaceStep& step) {
-  int16_t status;
-  stepLanes<1, true>(&ray, step, &status);
-  return status;
-}
-
-namespace {
-
 // The rotation by the tilt about u = (-sin azimuth, cos azimuth, 0), the axis that turns
 // (0, 0, 1) into the plate normal: I + sin(tilt) K + (1 - cos(tilt)) K^2, K the
 // cross-product matrix of u. Every sum runs left to right, entry by entry, so that every
@@ -217,22 +71,52 @@ std::array<std::array<double, 3>, 3> plateRotation(double tilt, double azimuth) 
   return R;
 }
 
-struct PlateAngles {
+// A ray on its way through the plate's formulas, stage by stage.
+struct PlatePassage {
+  double d[3];   // the direction in the plate's frame
   double theta;  // against the plate normal
   double phi;    // the azimuth about it, in (-pi, pi]
+  double s;      // sin theta
+  double cosPsi, sinPsi;
 };
 
-// The ray's angles in the plate's frame, D' = R^T D; an untilted plate's frame is the
-// system's.
-PlateAngles rayAnglesInPlate(const SavartPlate& plate, const RayState& ray) {
+// The ray's direction in the plate's frame, D' = R^T D. An untilted plate's frame is the
+// system's; its angle against the normal takes the product with the normal.
+void directionInPlate(const SavartPlate& plate, const RayState& ray, PlatePassage& p) {
   if (!plate.tilted) {
-    return {guardedAcos(dot3(ray.D1, ray.D2, ray.D3, plate.N1, plate.N2, plate.N3)),
-            guardedAtan2(ray.D2, ray.D1)};
+    p.d[0] = ray.D1;
+    p.d[1] = ray.D2;
+    p.d[2] = dot3(ray.D1, ray.D2, ray.D3, plate.N1, plate.N2, plate.N3);
+    return;
   }
   const auto& R = plate.rotation;
-  double d[3];
-  for (int j = 0; j < 3; ++j) d[j] = dot3(R[0][j], R[1][j], R[2][j], ray.D1, ray.D2, ray.D3);
-  return {guardedAcos(d[2]), guardedAtan2(d[1], d[0])};
+  for (int j = 0; j < 3; ++j) p.d[j] = dot3(R[0][j], R[1][j], R[2][j], ray.D1, ray.D2, ray.D3);
+}
+
+// The azimuth taken from 0 to 2 pi, turned to the crystal's axes: its cosine and sine.
+void crystalAzimuth(PlatePassage& p) {
+  double phi = p.phi;
+  if (phi < 0) phi = phi + kTwoPi;
+  const double psi = phi + kSavartAzimuthOffset;
+  p.cosPsi = std::cos(psi);
+  p.sinPsi = std::sin(psi);
+}
+
+// The phase difference of the two rays the plate makes of this one.
+double phaseOfPassage(const SavartPlate& plate, const PlatePassage& p) {
+  const double s = p.s, cosPsi = p.cosPsi, sinPsi = p.sinPsi;
+  const double sRatio = s * s / plate.neSquared;
+  const double R1 = std::sqrt(1 - sRatio * (1 - plate.A * (cosPsi * cosPsi)));
+  const double R2 = std::sqrt(1 - sRatio * (1 - plate.A * (sinPsi * sinPsi)));
+  return plate.phaseFactor * (plate.A * s * (cosPsi + sinPsi) + plate.B * (R1 - R2));
+}
+
+// The weight times sin^2(delta / 2), at least the intensity floor, as a 32-bit float.
+void weighByPhase(double delta, float& weight) {
+  const double halfSine = std::sin(delta / 2);
+  double I = halfSine * halfSine;
+  if (I < kIntensityFloor) I = kIntensityFloor;
+  weight = static_cast<float>(weight * I);
 }
 
 }  // namespace
@@ -258,23 +142,157 @@ SavartPlate loadSavartPlate(const OpticsDataSet& optics) {
 }
 
 double savartPlatePhase(const SavartPlate& plate, const RayState& ray, float& weight) {
-  const PlateAngles angles = rayAnglesInPlate(plate, ray);
-  const double theta = angles.theta;
-  double phi = angles.phi;
-  if (phi < 0) phi = phi + kTwoPi;
-  const double psi = phi + kSavartAzimuthOffset;
-  const double s = std::sin(theta);
-  const double cosPsi = std::cos(psi);
-  const double sinPsi = std::sin(psi);
-  const double sRatio = s * s / plate.neSquared;
-  const double R1 = std::sqrt(1 - sRatio * (1 - plate.A * (cosPsi * cosPsi)));
-  const double R2 = std::sqrt(1 - sRatio * (1 - plate.A * (sinPsi * sinPsi)));
-  const double delta = plate.phaseFactor * (plate.A * s * (cosPsi + sinPsi) + plate.B * (R1 - R2));
-  const double halfSine = std::sin(delta / 2);
-  double I = halfSine * halfSine;
-  if (I < kIntensityFloor) I = kIntensityFloor;
-  weight = static_cast<float>(weight * I);
+  PlatePassage p;
+  directionInPlate(plate, ray, p);
+  p.theta = guardedAcos(p.d[2]);
+  p.phi = guardedAtan2(p.d[1], p.d[0]);
+  p.s = std::sin(p.theta);
+  crystalAzimuth(p);
+  const double delta = phaseOfPassage(plate, p);
+  weighByPhase(delta, weight);
   return delta;
+}
+
+namespace {
+
+// The plate for every lane, stage by stage: the libm calls of the lanes of one stage are
+// independent, so that the processor overlaps them. A crystal index that gives no real phase
+// makes the ray lost.
+template <typename LaneSet>
+void passPlate(const SavartPlate& plate, const LaneSet& lanes, float* weights,
+               TraceResult* results) {
+  const int count = lanes.count();
+  PlatePassage p[kRayBatch];
+  for (int l = 0; l < count; ++l) directionInPlate(plate, lanes.rayOf(l), p[l]);
+  for (int l = 0; l < count; ++l) p[l].theta = guardedAcos(p[l].d[2]);
+  for (int l = 0; l < count; ++l) p[l].phi = guardedAtan2(p[l].d[1], p[l].d[0]);
+  for (int l = 0; l < count; ++l) p[l].s = std::sin(p[l].theta);
+  for (int l = 0; l < count; ++l) crystalAzimuth(p[l]);
+  for (int l = 0; l < count; ++l) results[l].delta = phaseOfPassage(plate, p[l]);
+  for (int l = 0; l < count; ++l) {
+    results[l].plateReached = true;
+    weighByPhase(results[l].delta, weights[l]);
+    if (!std::isfinite(results[l].delta)) {
+      results[l].delta = 0;
+      weights[l] = 0;
+    }
+  }
+}
+
+// One step on one ray. A failed step leaves the ray transferred, moved onto the surface from
+// status 3 on, never refracted. The lane steps (surface_lanes.inc) follow this line by line.
+template <bool kReflect>
+int16_t stepRay(RayState& ray, const SurfaceStep& s) {
+  ray.P1 = ray.P1 + ray.D1 * s.d;
+  ray.P2 = ray.P2 + ray.D2 * s.d;
+  ray.P3 = ray.P3 + (ray.D3 - 1) * s.d;
+  const double a = dot3(ray.D1, ray.D2, ray.D3, s.N1, s.N2, s.N3);
+  const double b = dot3(ray.D1, ray.D2, ray.D3, ray.P1, ray.P2, ray.P3);
+  const double B = a - b * s.c;
+  const double e = dot3(ray.P1, ray.P2, ray.P3, ray.P1, ray.P2, ray.P3);
+  const double g = dot3(s.N1, s.N2, s.N3, ray.P1, ray.P2, ray.P3);
+  const double H = e * s.c - 2 * g;
+  const double Q = B * B - H * s.c;
+  // q is the cosine of the angle of incidence; it is used only where Q >= 0.
+  const double q = std::sqrt(Q < 0 ? 0 : Q);
+  const double t = H / (B + q);
+  // B + q = 0 (a plane met from behind, for one) gives no finite t: the ray misses.
+  if (Q < 0 || !std::isfinite(t)) return kMissed;
+  if (t + s.d < 0) return kOverlap;
+  ray.P1 = ray.P1 + t * ray.D1;
+  ray.P2 = ray.P2 + t * ray.D2;
+  ray.P3 = ray.P3 + t * ray.D3;
+  if (ray.P1 * ray.P1 + ray.P2 * ray.P2 > s.A2) return kVignetted;
+  const double nu1 = s.N1 - ray.P1 * s.c;
+  const double nu2 = s.N2 - ray.P2 * s.c;
+  const double nu3 = s.N3 - ray.P3 * s.c;
+  if (kReflect) {
+    const double sigma = dot3(nu1, nu2, nu3, ray.D1, ray.D2, ray.D3);
+    ray.D1 = ray.D1 - 2 * sigma * nu1;
+    ray.D2 = ray.D2 - 2 * sigma * nu2;
+    ray.D3 = ray.D3 - 2 * sigma * nu3;
+    // Mirror the frame at the vertex plane so that the axis again points along the light.
+    ray.D3 = -ray.D3;
+    ray.P3 = -ray.P3;
+    return kPassed;
+  }
+  const double G = 1 - s.mu * s.mu * (1 - Q);
+  if (G < 0) return kTotalInternalReflection;
+  const double k = q * s.mu - std::sqrt(G);
+  ray.D1 = ray.D1 * s.mu - k * nu1;
+  ray.D2 = ray.D2 * s.mu - k * nu2;
+  ray.D3 = ray.D3 * s.mu - k * nu3;
+  return kPassed;
+}
+
+// A single ray as a set of one lane.
+struct SingleLane {
+  RayState& ray;
+  int count() const { return 1; }
+  bool step(const SurfaceStep& s, bool reflect, int16_t* status) {
+    status[0] = reflect ? stepRay<true>(ray, s) : stepRay<false>(ray, s);
+    return status[0] != kPassed;
+  }
+  RayState rayOf(int) const { return ray; }
+};
+
+// The three passes for a set of lanes. A lane ends its events at its first overlap; each loss
+// of the return pass goes to lost(lane, status) while the lane is still going.
+template <typename LaneSet, typename ReturnLoss>
+void tracePasses(const TracePlan& plan, LaneSet& lanes, float* weights, bool withPlate,
+                 TraceResult* results, ReturnLoss&& lost) {
+  const int count = lanes.count();
+  int16_t status[kRayBatch];
+  const auto going = [&](int l) { return results[l].overlap.surface == 0; };
+  const auto noteFailure = [&](int l) {
+    weights[l] = 0;
+    if (results[l].firstFailure == kPassed) results[l].firstFailure = status[l];
+  };
+  const int m = plan.reflectingSurface;
+  for (int i = 1; i <= m; ++i) {
+    if (!lanes.step(plan.forward[i - 1], i == m, status)) continue;
+    for (int l = 0; l < count; ++l) {
+      if (status[l] == kPassed) continue;
+      noteFailure(l);
+      if (status[l] == kOverlap && going(l)) {
+        results[l].overlap = SurfaceOverlap{static_cast<int16_t>(i), false};
+      }
+    }
+  }
+  int i = m;
+  for (const SurfaceStep& step : plan.backward) {
+    --i;
+    if (!lanes.step(step, false, status)) continue;
+    for (int l = 0; l < count; ++l) {
+      if (status[l] == kPassed) continue;
+      noteFailure(l);
+      if (!going(l)) continue;
+      lost(l, status[l]);
+      if (status[l] == kOverlap) results[l].overlap = SurfaceOverlap{static_cast<int16_t>(i), true};
+    }
+  }
+  const int systemSteps = static_cast<int>(plan.system.size());
+  for (int s = 0; s < systemSteps; ++s) {
+    if (withPlate && s == plan.plateStep) passPlate(plan.plate, lanes, weights, results);
+    if (!lanes.step(plan.system[s], false, status)) continue;
+    for (int l = 0; l < count; ++l) {
+      if (status[l] != kPassed) noteFailure(l);
+    }
+  }
+  for (int l = 0; l < count; ++l) {
+    const RayState ray = lanes.rayOf(l);
+    if (!std::isfinite(ray.P1) || !std::isfinite(ray.P2)) weights[l] = 0;
+  }
+}
+
+}  // namespace
+
+int16_t refractAtSurface(RayState& ray, const SurfaceStep& step) {
+  return stepRay<false>(ray, step);
+}
+
+int16_t reflectAtSurface(RayState& ray, const SurfaceStep& step) {
+  return stepRay<true>(ray, step);
 }
 
 TracePlan loadTracePlan(const OpticsDataSet& optics, int16_t reflectingSurface) {
@@ -302,24 +320,68 @@ TracePlan loadTracePlan(const OpticsDataSet& optics, int16_t reflectingSurface) 
 TraceResult traceRay(const TracePlan& plan, RayState& ray, float& weight, bool withPlate,
                      ReturnPassReport* report) {
   TraceResult result;
-  traceLanes<1>(plan, &ray, &weight, withPlate, &result, [&](int, int16_t status) {
+  SingleLane lane{ray};
+  tracePasses(plan, lane, &weight, withPlate, &result, [&](int, int16_t status) {
     if (report) report->rayLost(status);
   });
   return result;
 }
 
-RayBatch::RayBatch(const TracePlan& plan)
-    : plan_(plan), losses_(plan.backward.size() * kRayBatch) {}
+namespace {
 
-void RayBatch::trace(bool withPlate) {
+// The batch's first lanes as a set of lanes for the passes: whole vectors of four.
+struct VectorLanes {
+  RayBatch::Lanes& lanes;
+  int lanesUsed;
+  bool avx2;
+  int count() const { return lanesUsed; }
+  bool step(const SurfaceStep& s, bool reflect, int16_t* status) {
+    return stepLaneVectors(lanes, (lanesUsed + 3) / 4, s, reflect, status, avx2);
+  }
+  RayState rayOf(int l) const { return lanes.ray(l); }
+};
+
+// One lane's losses as traceRay reports them.
+class LaneLosses : public ReturnPassReport {
+ public:
+  LaneLosses(int16_t* losses, int& count) : losses_(losses), count_(count) {}
+  void rayLost(int16_t status) override { losses_[count_++] = status; }
+
+ private:
+  int16_t* losses_;
+  int& count_;
+};
+
+}  // namespace
+
+RayBatch::RayBatch(const TracePlan& plan, LanePath path)
+    : plan_(plan),
+      avx2_(path == LanePath::Widest && hasAvx2Lanes()),
+      oneByOne_(path == LanePath::OneRay),
+      losses_(plan.backward.size() * kRayBatch) {}
+
+void RayBatch::trace(int count, bool withPlate) {
   const size_t steps = plan_.backward.size();
-  for (int l = 0; l < kRayBatch; ++l) {
+  for (int l = 0; l < count; ++l) {
     results_[l] = TraceResult{};
     lossCount_[l] = 0;
   }
-  traceLanes<kRayBatch>(plan_, rays, weights, withPlate, results_, [&](int l, int16_t status) {
+  const auto noteLoss = [&](int l, int16_t status) {
     losses_[l * steps + lossCount_[l]++] = status;
-  });
+  };
+  if (oneByOne_) {
+    for (int l = 0; l < count; ++l) {
+      RayState alone = ray(l);
+      LaneLosses report(losses_.data() + l * steps, lossCount_[l]);
+      results_[l] = traceRay(plan_, alone, weights_[l], withPlate, &report);
+      start(l, alone, weights_[l]);
+    }
+    return;
+  }
+  // The lanes after the last ray up to the end of its vector trace an axial ray for nothing.
+  for (int l = count; l % 4 != 0; ++l) start(l, RayState{}, 0);
+  VectorLanes lanes{lanes_, count, avx2_};
+  tracePasses(plan_, lanes, weights_, withPlate, results_, noteLoss);
 }
 
 TraceResult RayBatch::finish(int lane, ReturnPassReport* report) const {
@@ -328,12 +390,6 @@ TraceResult RayBatch::finish(int lane, ReturnPassReport* report) const {
     for (int k = 0; k < lossCount_[lane]; ++k) report->rayLost(losses_[first + k]);
   }
   return results_[lane];
-}
-
-float storedCoordinate(double value) {
-  if (std::isnan(value)) return 0;
-  return static_cast<float>(
-      std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
 }  // namespace pk

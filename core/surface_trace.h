@@ -2,7 +2,10 @@
 // The surface-by-surface ray trace: one vector method for spherical and plane surfaces with
 // a tilted axis, the reflection at the mirror, the return pass, the system surfaces and the
 // phase difference of the Savart plate.
+#include <algorithm>
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -117,23 +120,63 @@ class ReturnPassReport {
 TraceResult traceRay(const TracePlan& plan, RayState& ray, float& weight, bool withPlate,
                      ReturnPassReport* report);
 
-// Rays traced side by side, each lane exactly as traceRay traces it alone: the batch only
-// lets the processor overlap the arithmetic of independent rays. The outcome of each lane,
-// with its return-pass losses, is taken afterwards in lane order.
-inline constexpr int kRayBatch = 4;
+// Which code traces a batch of rays. Every path gives each ray exactly the bits traceRay
+// gives it alone: the widest vector lanes the processor has (AVX2 where it has them, else
+// the portable lanes), the portable lanes on any processor, or each ray on its own through
+// traceRay, the plain reference.
+enum class LanePath { Widest, Portable, OneRay };
+
+// Whether the widest lanes of this processor are AVX2 lanes.
+bool hasAvx2Lanes();
+
+// Rays traced side by side in vector lanes, one array per quantity: the processor works on
+// four rays in one instruction and overlaps the independent chains of the others. The
+// outcome of each lane, with its return-pass losses, is taken afterwards in lane order.
+inline constexpr int kRayBatch = 64;
 
 class RayBatch {
  public:
-  explicit RayBatch(const TracePlan& plan);
-  RayBatch(TracePlan&&) = delete;  // the batch keeps a reference to the plan
-  RayState rays[kRayBatch];
-  float weights[kRayBatch] = {};
-  void trace(bool withPlate);
+  explicit RayBatch(const TracePlan& plan, LanePath path = LanePath::Widest);
+  RayBatch(TracePlan&&, LanePath = LanePath::Widest) = delete;  // keeps a reference to the plan
+
+  // Lane l starts as this ray with this weight.
+  void start(int lane, const RayState& ray, float weight) {
+    lanes_.P1[lane] = ray.P1;
+    lanes_.P2[lane] = ray.P2;
+    lanes_.P3[lane] = ray.P3;
+    lanes_.D1[lane] = ray.D1;
+    lanes_.D2[lane] = ray.D2;
+    lanes_.D3[lane] = ray.D3;
+    weights_[lane] = weight;
+  }
+  // Traces lanes 0 .. count - 1 (count at most kRayBatch).
+  void trace(int count, bool withPlate);
+  RayState ray(int lane) const { return lanes_.ray(lane); }
+  float weight(int lane) const { return weights_[lane]; }
   // Lane l's result; its return-pass losses go to report first, in their order.
   TraceResult finish(int lane, ReturnPassReport* report) const;
 
+  // The rays as the vector steps see them: one array per coordinate, whole vectors of four
+  // lanes each, and the step's intermediate values of every lane.
+  struct Lanes {
+    alignas(32) double P1[kRayBatch];
+    alignas(32) double P2[kRayBatch];
+    alignas(32) double P3[kRayBatch];
+    alignas(32) double D1[kRayBatch];
+    alignas(32) double D2[kRayBatch];
+    alignas(32) double D3[kRayBatch];
+    alignas(32) double Q[kRayBatch];
+    alignas(32) double q[kRayBatch];
+    alignas(32) double t[kRayBatch];
+    RayState ray(int l) const { return {P1[l], P2[l], P3[l], D1[l], D2[l], D3[l]}; }
+  };
+
  private:
   const TracePlan& plan_;
+  bool avx2_;
+  bool oneByOne_;
+  Lanes lanes_;
+  float weights_[kRayBatch] = {};
   TraceResult results_[kRayBatch];
   std::vector<int16_t> losses_;  // per lane: the return-pass statuses that lost the ray
   int lossCount_[kRayBatch] = {};
@@ -141,6 +184,10 @@ class RayBatch {
 
 // A landing coordinate as the data fields hold it: the nearest 32-bit float, kept finite
 // (beyond the float range the largest float of that sign).
-float storedCoordinate(double value);
+inline float storedCoordinate(double value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<float>(
+      std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
 
 }  // namespace pk

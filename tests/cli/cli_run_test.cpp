@@ -175,6 +175,18 @@ TEST(CliRun, BadArgumentsNameTheValueAndTouchNoFile) {
        "--colour"},
       {[&] {
          Arguments args = with("1", "1", "16", "9");
+         args.insert(args.end(), {"--threads", "0"});
+         return args;
+       }(),
+       "--threads 0 is below 1"},
+      {[&] {
+         Arguments args = with("1", "1", "16", "9");
+         args.insert(args.end(), {"--threads", "two"});
+         return args;
+       }(),
+       "--threads 'two' is not a whole number"},
+      {[&] {
+         Arguments args = with("1", "1", "16", "9");
          args.insert(args.end(), {"--png", dir.file("nowhere/picture.png")});
          return args;
        }(),
@@ -216,6 +228,26 @@ TEST(CliRun, RadiusThatParametDatCannotKeepIsRefusedBeforeAnyWork) {
   const CliOutcome fits = run("2e9", "weit");
   ASSERT_EQ(fits.status, 0) << fits.err;
   EXPECT_EQ(test::fileElements<int32_t>(dir.file("weit/paramet.dat"))[0], 2000000000);
+}
+
+TEST(CliRun, ThreadCountChangesNoByte) {
+  test::TempDir dir;
+  const auto on = [&](const std::string& threads) {
+    Arguments args = fixedRun(dir.file(threads), "10", "40", "1024", "9", "i", "r");
+    args.insert(args.end(), {"--threads", threads});
+    return runCli(args);
+  };
+  const CliOutcome one = on("1");
+  ASSERT_EQ(one.status, 0) << one.err;
+  for (const char* threads : {"3", "64"}) {
+    const CliOutcome many = on(threads);
+    ASSERT_EQ(many.status, 0) << many.err;
+    for (const char* name : kRunFiles) {
+      EXPECT_TRUE(test::fileBytes(dir.file("1/") + name) ==
+                  test::fileBytes(dir.file(threads) + "/" + name))
+          << threads << " " << name;
+    }
+  }
 }
 
 TEST(CliRun, SurfaceOverlapEndsWithTheMessagesAndStatusThree) {

@@ -2,7 +2,6 @@
 // transfer per element leaves, and must report a full disk at the call that meets it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "app/key_script.h"
 #include "core/data_field.h"
 #include "tests/support/data_field_support.h"
+#include "tests/support/small_file_system.h"
 
 namespace pk {
 namespace {
@@ -183,6 +183,10 @@ TEST(DiskFull, DeviceThatIsAlwaysFull) {
   EXPECT_EQ(createDataField(fm.machine.dataFields(), "/dev/full", "single", 5, 1, number),
             kFieldCreateDiskFull);
   fm.machine.files().closeAll();
+  // A device cannot allocate: the zeros are written, and meet the full disk all the same.
+  EXPECT_EQ(createWholeDataField(fm.machine.dataFields(), "/dev/full", "single", 5, 1, number),
+            kFieldCreateDiskFull);
+  fm.machine.files().closeAll();
   const int16_t field = fm.machine.dataFields().open("/dev/full", 4);
   EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), field, 1, 1.0f), kFieldDiskFull);
   EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), field, 1000, 1.0f), kFieldDiskFull);
@@ -192,18 +196,11 @@ TEST(DiskFull, DeviceThatIsAlwaysFull) {
 class SmallFileSystem : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::mount("tmpfs", fm_.dir.root().c_str(), "tmpfs", 0, "size=64k") != 0) {
-      GTEST_SKIP() << "cannot mount a small file system here";
-    }
-    mounted_ = true;
+    if (!disk_.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
   }
-  void TearDown() override {
-    if (!mounted_) return;
-    fm_.machine.files().closeAll();
-    ::umount2(fm_.dir.root().c_str(), MNT_DETACH);
-  }
+  void TearDown() override { fm_.machine.files().closeAll(); }
   FieldMachine fm_;
-  bool mounted_ = false;
+  test::SmallFileSystem disk_{fm_.dir.root(), "64k"};
 };
 
 TEST_F(SmallFileSystem, CreationThatDoesNotFitGivesCode3) {
@@ -245,8 +242,7 @@ TEST_F(SmallFileSystem, WriteProtectedDiskIsReadOnly) {
   ASSERT_EQ(createDataField(fm_.machine.dataFields(), "f.dat", "single", 3, 1, number), 0);
   ASSERT_EQ(writeFieldSingle(fm_.machine.dataFields(), number, 2, 2.5f), 0);
   fm_.machine.files().closeAll();
-  ASSERT_EQ(::mount("tmpfs", fm_.dir.root().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"),
-            0);
+  ASSERT_TRUE(disk_.makeReadOnly());
 
   const int16_t field = fm_.machine.dataFields().open("f.dat", 4);
   float v = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -235,6 +236,64 @@ TEST(ElementAccess, WritesBehindTheEndExtendTheFileWithZeros) {
   std::vector<uint8_t> expected(20, 0);
   for (int k = 16; k < 20; ++k) expected[k] = 0xFF;
   EXPECT_EQ(fileByteValues(fm.dir.path("f.dat")), expected);
+}
+
+// A field created whole and written in one transfer against one created with zeros and
+// written element by element: the same bytes, from a few values to more than the cache holds,
+// behind the end of the field too, and the same codes where a write cannot be made.
+TEST(WholeField, BlockOfValuesLeavesTheBytesOfElementWrites) {
+  const struct {
+    int32_t elements;
+    int32_t firstRecord;
+    int32_t values;
+  } cases[] = {{5, 1, 5}, {5, 1, 2}, {5, 4, 4}, {100000, 1, 100000}, {100000, 30001, 1000},
+               {3, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.elements << " " << c.firstRecord << " " << c.values);
+    FieldMachine fm;
+    DataFields& fields = fm.machine.dataFields();
+    std::vector<float> values(static_cast<size_t>(c.values));
+    for (int32_t k = 0; k < c.values; ++k) values[k] = 0.5f * k - 7.25f;
+    int16_t whole = 0, single = 0;
+    ASSERT_EQ(createWholeDataField(fields, "whole.dat", "single", c.elements, 1, whole), 0);
+    ASSERT_EQ(createDataField(fields, "single.dat", "single", c.elements, 1, single), 0);
+    EXPECT_EQ(fileLength(fm.dir.path("whole.dat")), 4 * c.elements + 2);
+    float before = -1;  // brings the last record's page into the cache
+    EXPECT_EQ(readFieldSingle(fields, whole, std::max(1, c.firstRecord + c.values - 1), before), 0);
+    EXPECT_EQ(before, 0.0f);
+    fields.writeSingles(whole, c.firstRecord, values, 104);
+    for (int32_t k = 0; k < c.values; ++k) {
+      ASSERT_EQ(writeFieldSingle(fields, single, c.firstRecord + k, values[k]), 0);
+    }
+    if (c.values > 0) {  // the cached page holds the new values
+      float last = -1;
+      EXPECT_EQ(readFieldSingle(fields, whole, c.firstRecord + c.values - 1, last), 0);
+      EXPECT_EQ(last, values.back());
+    }
+    fm.machine.files().closeAll();
+    EXPECT_TRUE(fileByteValues(fm.dir.path("whole.dat")) == fileByteValues(fm.dir.path("single.dat")));
+  }
+}
+
+TEST(WholeField, BlockThatCannotBeWrittenGivesTheCodeOfAnElementWrite) {
+  FieldMachine fm;
+  DataFields& fields = fm.machine.dataFields();
+  const std::vector<float> values = {1, 2, 3};
+  const int16_t wide = fields.open("wide.dat", 8);
+  const auto failure = [&](int16_t file, int32_t record) -> std::pair<int16_t, int16_t> {
+    try {
+      fields.writeSingles(file, record, values, 105);
+    } catch (const FieldError& error) {
+      return {error.code, error.site};
+    }
+    return {0, 0};
+  };
+  EXPECT_EQ(failure(wide, 1), std::make_pair(int16_t{kFieldWrongElementType}, int16_t{105}));
+  EXPECT_EQ(failure(wide + 1, 1), std::make_pair(int16_t{kFieldNotOpen}, int16_t{105}));
+  const int16_t narrow = fields.open("narrow.dat", 4);
+  EXPECT_EQ(failure(narrow, 0), std::make_pair(int16_t{kFieldOtherError}, int16_t{105}));
+  // The last record's byte offset must fit 32 bits.
+  EXPECT_EQ(failure(narrow, 1073741824), std::make_pair(int16_t{kFieldOtherError}, int16_t{105}));
 }
 
 TEST(ElementAccess, TwoIndexRecordIsNTimesJPlusI) {

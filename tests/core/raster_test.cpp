@@ -49,6 +49,9 @@ class RasterRun {
     createRunFields(machine_.dataFields(), state_.grid, state_.run);
     for (size_t r = 1; r <= landings.size(); ++r) {
       const Landing& l = landings[r - 1];
+      x_.push_back(l.x);
+      y_.push_back(l.y);
+      weight_.push_back(l.weight);
       const int32_t record = static_cast<int32_t>(r);
       EXPECT_EQ(writeFieldSingle(machine_.dataFields(), state_.run.xkoordFile, record, l.x), 0);
       EXPECT_EQ(writeFieldSingle(machine_.dataFields(), state_.run.ykoordFile, record, l.y), 0);
@@ -76,12 +79,17 @@ class RasterRun {
 
   // The receiver the landings were written for.
   double halfEdge() const { return state_.optics.receiverHalfEdge; }
-  float accumulate() {
-    return accumulateRaster(fields(), state_.run, state_.grid.totalRays, halfEdge(), kRasterSize,
-                            kCellWidth);
+  RayLandings landings() const { return {x_, y_, weight_}; }
+  // The accumulation into the raster created before, stored in it.
+  float accumulate(LanePath lanes = LanePath::Widest) {
+    RasterCells cells(fields(), state_.run.rasterFile, kRasterSize);
+    const float max = accumulateRaster(landings(), cells, halfEdge(), kCellWidth, lanes);
+    cells.store(115);
+    return max;
   }
   double convert(Dimensioning dimensioning, RunObserver& observer) {
-    return convertToRaster(fields(), state_.grid, dimensioning, state_.run, observer);
+    return convertToRaster(fields(), landings(), state_.grid.ringCount, dimensioning, state_.run,
+                           observer);
   }
 
   Machine& machine() { return machine_; }
@@ -94,6 +102,7 @@ class RasterRun {
   test::QuietBackend backend_;
   Machine machine_;
   ProgramState state_;
+  std::vector<float> x_, y_, weight_;
 };
 
 TEST(Raster, LandingsFallIntoTheCellsAroundTheirCentres) {
@@ -166,8 +175,7 @@ TEST(Raster, ResizingTakesTheFarthestLandingLostRaysIncluded) {
   };
   for (const Case& c : cases) {
     RasterRun run(c.landings, {8});
-    EXPECT_EQ(resizedHalfEdge(run.fields(), run.state().run, run.state().grid.totalRays),
-              c.halfEdge);
+    EXPECT_EQ(resizedHalfEdge(run.landings()), c.halfEdge);
     ConversionRecord told;
     EXPECT_EQ(run.convert(Dimensioning::Resize, told), c.halfEdge);
     EXPECT_EQ(told.resizings, 1);

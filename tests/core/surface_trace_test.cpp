@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/bundle_grid.h"
@@ -515,7 +517,34 @@ bool sameBits(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// A batch traces each lane exactly as the ray alone: the same bits, losses and overlaps.
+// What a batch path left in a lane, against the ray traced alone.
+void expectLaneAsAlone(const RayBatch& batch, int lane, const RayState& alone, float aloneWeight,
+                       const TraceResult& expected, const LossList& aloneLosses) {
+  LossList inBatch;
+  const TraceResult result = batch.finish(lane, &inBatch);
+  EXPECT_EQ(inBatch.statuses, aloneLosses.statuses);
+  EXPECT_EQ(result.overlap.surface, expected.overlap.surface);
+  EXPECT_EQ(result.overlap.returnPass, expected.overlap.returnPass);
+  EXPECT_EQ(result.firstFailure, expected.firstFailure);
+  EXPECT_EQ(result.plateReached, expected.plateReached);
+  EXPECT_TRUE(sameBits(result.delta, expected.delta));
+  const float weight = batch.weight(lane);
+  EXPECT_TRUE(std::memcmp(&aloneWeight, &weight, sizeof weight) == 0);
+  const RayState ray = batch.ray(lane);
+  for (const auto& [got, want] : {std::pair{ray.P1, alone.P1},
+                                  {ray.P2, alone.P2},
+                                  {ray.P3, alone.P3},
+                                  {ray.D1, alone.D1},
+                                  {ray.D2, alone.D2},
+                                  {ray.D3, alone.D3}}) {
+    EXPECT_TRUE(sameBits(got, want)) << got << " " << want;
+  }
+}
+
+const LanePath kBatchPaths[] = {LanePath::Widest, LanePath::Portable, LanePath::OneRay};
+
+// A batch traces each lane exactly as the ray alone: the same bits, losses and overlaps, in
+// every lane path, full batches and a part of one.
 TEST(SurfaceTrace, BatchTracesEveryLaneExactlyAsASingleRay) {
   OpticsDataSet optics = test::fixedOptics();
   optics.dezentr[7][1] = 1.5 * kDegree;
@@ -523,44 +552,102 @@ TEST(SurfaceTrace, BatchTracesEveryLaneExactlyAsASingleRay) {
   optics.dezentr[12][1] = 1 * kDegree;  // the Savart plate
   optics.dezentr[12][2] = 20 * kDegree;
   optics.fh[6] = 0.6;  // some rays are lost on the return pass
-  for (const int16_t m : {int16_t{9}, int16_t{10}}) {
-    const TracePlan plan = loadTracePlan(optics, m);
-    RayBatch batch(plan);
-    int lostRays = 0, overlaps = 0;
-    for (int start = 0; start < 400; start += kRayBatch) {
-      RayState single[kRayBatch];
-      for (int l = 0; l < kRayBatch; ++l) {
-        const double phi = (start + l) * 0.37, radius = 0.025 * (start + l);
-        single[l] = rayAt(std::cos(phi) * radius, std::sin(phi) * radius);
-        batch.rays[l] = single[l];
-        batch.weights[l] = 0.5f;
+  for (const LanePath path : kBatchPaths) {
+    for (const int16_t m : {int16_t{9}, int16_t{10}}) {
+      SCOPED_TRACE(::testing::Message() << "path " << static_cast<int>(path) << " mirror " << m);
+      const TracePlan plan = loadTracePlan(optics, m);
+      RayBatch batch(plan, path);
+      int lostRays = 0, overlaps = 0;
+      constexpr int kRays = 400;  // six full batches and a part
+      for (int first = 0; first < kRays; first += kRayBatch) {
+        const int count = std::min(kRayBatch, kRays - first);
+        for (int l = 0; l < count; ++l) {
+          const double phi = (first + l) * 0.37, radius = 0.025 * (first + l);
+          batch.start(l, rayAt(std::cos(phi) * radius, std::sin(phi) * radius), 0.5f);
+        }
+        std::vector<RayState> single(static_cast<size_t>(count));
+        for (int l = 0; l < count; ++l) single[l] = batch.ray(l);
+        batch.trace(count, true);
+        for (int l = 0; l < count; ++l) {
+          SCOPED_TRACE(first + l);
+          float weight = 0.5f;
+          LossList alone;
+          const TraceResult expected = traceRay(plan, single[l], weight, true, &alone);
+          expectLaneAsAlone(batch, l, single[l], weight, expected, alone);
+          overlaps += expected.overlap.surface != 0;
+          lostRays += expected.overlap.surface == 0 && weight == 0;
+        }
       }
-      batch.trace(true);
-      for (int l = 0; l < kRayBatch; ++l) {
-        float weight = 0.5f;
-        LossList alone, inBatch;
-        const TraceResult expected = traceRay(plan, single[l], weight, true, &alone);
-        const TraceResult result = batch.finish(l, &inBatch);
-        EXPECT_EQ(inBatch.statuses, alone.statuses);
-        EXPECT_EQ(result.overlap.surface, expected.overlap.surface);
-        EXPECT_EQ(result.overlap.returnPass, expected.overlap.returnPass);
-        overlaps += expected.overlap.surface != 0;
-        if (expected.overlap.surface != 0) continue;  // the program ends there
-        lostRays += weight == 0;
-        EXPECT_TRUE(sameBits(result.delta, expected.delta)) << start + l;
-        EXPECT_EQ(batch.weights[l], weight) << start + l;
-        EXPECT_TRUE(sameBits(batch.rays[l].P1, single[l].P1)) << start + l;
-        EXPECT_TRUE(sameBits(batch.rays[l].P2, single[l].P2)) << start + l;
-        EXPECT_TRUE(sameBits(batch.rays[l].D3, single[l].D3)) << start + l;
+      if (m == 9) {
+        EXPECT_GT(lostRays, 10);
+        EXPECT_EQ(overlaps, 0);
+      } else {
+        EXPECT_GT(overlaps, 10);
       }
-    }
-    if (m == 9) {
-      EXPECT_GT(lostRays, 10);
-      EXPECT_EQ(overlaps, 0);
-    } else {
-      EXPECT_GT(overlaps, 10);
     }
   }
+}
+
+SurfaceStep tiltedStep(double d, double c, double mu, double A2, double tiltDegrees) {
+  SurfaceStep step;
+  step.d = d;
+  step.c = c;
+  step.mu = mu;
+  step.A2 = A2;
+  step.N1 = std::sin(tiltDegrees * kDegree);
+  step.N3 = std::cos(tiltDegrees * kDegree);
+  return step;
+}
+
+// Surfaces that lose rays in every way, in the forward and the return pass: missed (a small
+// sphere; a plane the ray runs away from), overlapping (a sphere whose vertex lies behind the
+// previous surface), vignetted and totally reflected. The lanes keep every bit of the single
+// ray, lost rays included.
+TEST(SurfaceTrace, LanesLoseRaysInEveryWayAsASingleRay) {
+  TracePlan totalReflection;
+  totalReflection.reflectingSurface = 3;
+  totalReflection.forward = {tiltedStep(5, 0, 1, 1e6, 0), tiltedStep(3, 0, 2.0, 1e6, 2),
+                             tiltedStep(10, 0.01, 1, 80, 1)};
+  totalReflection.backward = {tiltedStep(10, 0.05, 1.5, 6, 0), tiltedStep(4, 0, 1.6, 50, -3)};
+  totalReflection.system = {tiltedStep(20, 0, 1, 1e12, 0), tiltedStep(5, 0.4, 1, 1e12, 0)};
+  TracePlan overlapping;
+  overlapping.reflectingSurface = 2;
+  overlapping.forward = {tiltedStep(5, 0, 1, 1e6, 0), tiltedStep(-0.5, 0.3, 1, 1e6, 0)};
+  overlapping.backward = {tiltedStep(0.2, -0.3, 1, 1e6, 0)};
+  overlapping.system = {tiltedStep(20, 0, 1, 1e12, 0)};
+  std::vector<int> statuses(5, 0);
+  for (const TracePlan* plan : {&totalReflection, &overlapping}) {
+    for (const LanePath path : kBatchPaths) {
+      SCOPED_TRACE(static_cast<int>(path));
+      RayBatch batch(*plan, path);
+      for (int first = 0; first < 640; first += kRayBatch) {
+        for (int l = 0; l < kRayBatch; ++l) {
+          const int k = first + l;
+          // Directions up to 40 degrees off the axis, some of them backwards.
+          const double theta = (k % 41) * kDegree * (k % 7 == 0 ? 170.0 / 40 : 1.0);
+          const double phi = k * 0.61, radius = 0.02 * (k % 200);
+          RayState ray = rayAt(radius * std::cos(k * 0.3), radius * std::sin(k * 0.3));
+          ray.D1 = std::sin(theta) * std::cos(phi);
+          ray.D2 = std::sin(theta) * std::sin(phi);
+          ray.D3 = std::cos(theta);
+          batch.start(l, ray, 1);
+        }
+        std::vector<RayState> single(kRayBatch);
+        for (int l = 0; l < kRayBatch; ++l) single[l] = batch.ray(l);
+        batch.trace(kRayBatch, false);
+        for (int l = 0; l < kRayBatch; ++l) {
+          SCOPED_TRACE(first + l);
+          float weight = 1;
+          LossList alone;
+          const TraceResult expected = traceRay(*plan, single[l], weight, false, &alone);
+          expectLaneAsAlone(batch, l, single[l], weight, expected, alone);
+          ++statuses[expected.firstFailure];
+          for (const int16_t status : alone.statuses) ++statuses[status];
+        }
+      }
+    }
+  }
+  for (int status = 0; status <= 4; ++status) EXPECT_GT(statuses[status], 30) << status;
 }
 
 }  // namespace

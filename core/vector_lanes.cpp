@@ -1,0 +1,213 @@
+#include "core/vector_lanes.h"
+
+#include <immintrin.h>
+
+#include <cmath>
+
+namespace pk {
+
+namespace portable_lanes {
+namespace {
+
+struct Vec {
+  double v[4];
+  static Vec all(double x) { return {{x, x, x, x}}; }
+  static Vec load(const double* p) { return {{p[0], p[1], p[2], p[3]}}; }
+  static Vec fromFloats(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+  void store(double* p) const {
+    for (int k = 0; k < 4; ++k) p[k] = v[k];
+  }
+  void storeAnywhere(double* p) const { store(p); }
+};
+
+struct Mask {
+  bool on[4];
+};
+
+template <typename Op>
+Vec lanewise(Vec a, Vec b, Op op) {
+  Vec r;
+  for (int k = 0; k < 4; ++k) r.v[k] = op(a.v[k], b.v[k]);
+  return r;
+}
+template <typename Op>
+Mask compared(Vec a, Vec b, Op op) {
+  Mask r;
+  for (int k = 0; k < 4; ++k) r.on[k] = op(a.v[k], b.v[k]);
+  return r;
+}
+
+Vec operator+(Vec a, Vec b) {
+  return lanewise(a, b, [](double x, double y) { return x + y; });
+}
+Vec operator-(Vec a, Vec b) {
+  return lanewise(a, b, [](double x, double y) { return x - y; });
+}
+Vec operator*(Vec a, Vec b) {
+  return lanewise(a, b, [](double x, double y) { return x * y; });
+}
+Vec operator/(Vec a, Vec b) {
+  return lanewise(a, b, [](double x, double y) { return x / y; });
+}
+Mask operator<(Vec a, Vec b) {
+  return compared(a, b, [](double x, double y) { return x < y; });
+}
+Mask operator>(Vec a, Vec b) {
+  return compared(a, b, [](double x, double y) { return x > y; });
+}
+Vec sqrt(Vec a) {
+  for (double& x : a.v) x = std::sqrt(x);
+  return a;
+}
+Vec negated(Vec a) {
+  for (double& x : a.v) x = -x;
+  return a;
+}
+Vec rounded(Vec a) {
+  for (double& x : a.v) x = std::nearbyint(x);
+  return a;
+}
+Mask notFinite(Vec a) {
+  Mask r;
+  for (int k = 0; k < 4; ++k) r.on[k] = !std::isfinite(a.v[k]);
+  return r;
+}
+Vec select(Mask m, Vec a, Vec b) {
+  for (int k = 0; k < 4; ++k) b.v[k] = m.on[k] ? a.v[k] : b.v[k];
+  return b;
+}
+Mask allLanes() {
+  return {{true, true, true, true}};
+}
+Mask noLanes() {
+  return {{false, false, false, false}};
+}
+Mask either(Mask a, Mask b) {
+  for (int k = 0; k < 4; ++k) a.on[k] = a.on[k] || b.on[k];
+  return a;
+}
+Mask both(Mask a, Mask b) {
+  for (int k = 0; k < 4; ++k) a.on[k] = a.on[k] && b.on[k];
+  return a;
+}
+Mask butNot(Mask a, Mask b) {
+  for (int k = 0; k < 4; ++k) a.on[k] = a.on[k] && !b.on[k];
+  return a;
+}
+int bits(Mask m) {
+  return m.on[0] | m.on[1] << 1 | m.on[2] << 2 | m.on[3] << 3;
+}
+
+#include "core/raster_lanes.inc"
+#include "core/surface_lanes.inc"
+
+}  // namespace
+}  // namespace portable_lanes
+
+// Only the functions below are built for AVX2 (without FMA: nothing may be contracted);
+// they run only where the processor has it.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace avx2_lanes {
+namespace {
+
+struct Vec {
+  __m256d v;
+  static Vec all(double x) { return {_mm256_set1_pd(x)}; }
+  static Vec load(const double* p) { return {_mm256_load_pd(p)}; }
+  static Vec fromFloats(const float* p) { return {_mm256_cvtps_pd(_mm_loadu_ps(p))}; }
+  void store(double* p) const { _mm256_store_pd(p, v); }
+  void storeAnywhere(double* p) const { _mm256_storeu_pd(p, v); }
+};
+
+struct Mask {
+  __m256d on;  // all bits set in a lane that is on
+};
+
+Vec operator+(Vec a, Vec b) {
+  return {_mm256_add_pd(a.v, b.v)};
+}
+Vec operator-(Vec a, Vec b) {
+  return {_mm256_sub_pd(a.v, b.v)};
+}
+Vec operator*(Vec a, Vec b) {
+  return {_mm256_mul_pd(a.v, b.v)};
+}
+Vec operator/(Vec a, Vec b) {
+  return {_mm256_div_pd(a.v, b.v)};
+}
+// Ordered and quiet, as the comparisons of C++: false where either side is NaN.
+Mask operator<(Vec a, Vec b) {
+  return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)};
+}
+Mask operator>(Vec a, Vec b) {
+  return {_mm256_cmp_pd(a.v, b.v, _CMP_GT_OQ)};
+}
+Vec sqrt(Vec a) {
+  return {_mm256_sqrt_pd(a.v)};
+}
+Vec negated(Vec a) {
+  return {_mm256_xor_pd(a.v, _mm256_set1_pd(-0.0))};
+}
+// In the current rounding mode without the inexact exception: nearbyint.
+Vec rounded(Vec a) {
+  return {_mm256_round_pd(a.v, _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC)};
+}
+// |x| < infinity is false exactly for the infinities and NaN.
+Mask notFinite(Vec a) {
+  const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v);
+  return {_mm256_cmp_pd(magnitude, _mm256_set1_pd(INFINITY), _CMP_NLT_UQ)};
+}
+Vec select(Mask m, Vec a, Vec b) {
+  return {_mm256_blendv_pd(b.v, a.v, m.on)};
+}
+Mask allLanes() {
+  return {_mm256_castsi256_pd(_mm256_set1_epi64x(-1))};
+}
+Mask noLanes() {
+  return {_mm256_setzero_pd()};
+}
+Mask either(Mask a, Mask b) {
+  return {_mm256_or_pd(a.on, b.on)};
+}
+Mask both(Mask a, Mask b) {
+  return {_mm256_and_pd(a.on, b.on)};
+}
+Mask butNot(Mask a, Mask b) {
+  return {_mm256_andnot_pd(b.on, a.on)};
+}
+int bits(Mask m) {
+  return _mm256_movemask_pd(m.on);
+}
+
+#include "core/raster_lanes.inc"
+#include "core/surface_lanes.inc"
+
+}  // namespace
+}  // namespace avx2_lanes
+
+#pragma GCC pop_options
+
+// The processor's AVX2 lanes are used where it and the operating system support them.
+bool hasAvx2Lanes() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+bool stepLaneVectors(RayBatch::Lanes& lanes, int vectors, const SurfaceStep& step, bool reflect,
+                     int16_t* status, bool avx2) {
+  if (avx2) return avx2_lanes::stepAll(lanes, vectors, step, reflect, status);
+  return portable_lanes::stepAll(lanes, vectors, step, reflect, status);
+}
+
+void roundedCellCoordinates(const float* values, int count, double a, float w, double* out,
+                            bool avx2) {
+  if (avx2) {
+    avx2_lanes::roundedCellCoordinates(values, count, a, w, out);
+  } else {
+    portable_lanes::roundedCellCoordinates(values, count, a, w, out);
+  }
+}
+
+}  // namespace pk

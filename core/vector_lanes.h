@@ -1,0 +1,23 @@
+#pragma once
+// Computations on whole vectors of four lanes, once with AVX2 instructions and once in
+// portable code: the surface step and the raster's cell coordinates. Both evaluate every
+// formula in the same order with the same operations as the plain code (addition,
+// multiplication, division, square root, rounding, comparison and selection are exact in
+// vector form), so every lane gets the bits of the plain evaluation.
+#include <cstdint>
+
+#include "core/surface_trace.h"
+
+namespace pk {
+
+// One step of the first vectors * 4 lanes: transfer, intersection, aperture, then refraction
+// or reflection, leaving each lane's status in status[lane]. A failed step leaves its lane as
+// the single-ray step does. Returns whether any lane failed.
+bool stepLaneVectors(RayBatch::Lanes& lanes, int vectors, const SurfaceStep& step, bool reflect,
+                     int16_t* status, bool avx2);
+
+// nearbyint((values[k] + a) / w) in 64 bits for k = 0 .. count - 1.
+void roundedCellCoordinates(const float* values, int count, double a, float w, double* out,
+                            bool avx2);
+
+}  // namespace pk

@@ -1,0 +1,73 @@
+#include "core/worker_threads.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace pk {
+namespace {
+
+// A new thread starts on the processor of the thread that made it, and may stay there for
+// long while that one keeps it busy: a helper that finds itself there moves to another of
+// the processors it may use, then may run anywhere again, so that the system can still move
+// it where it likes.
+void leaveProcessor(int creator) {
+  if (creator < 0 || ::sched_getcpu() != creator) return;
+  cpu_set_t allowed;
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  cpu_set_t others = allowed;
+  CPU_CLR(creator, &others);
+  if (CPU_COUNT(&others) == 0) return;
+  if (::sched_setaffinity(0, sizeof others, &others) == 0) {
+    ::sched_setaffinity(0, sizeof allowed, &allowed);
+  }
+}
+
+}  // namespace
+
+int threadsFor(int requested) {
+  if (requested > 0) return requested;
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+void runTasks(int threads, int count, const std::function<void(int)>& task) {
+  std::atomic<int> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr firstFailure;
+  std::mutex failure;
+  const auto work = [&] {
+    for (int t = next++; t < count && !failed; t = next++) {
+      try {
+        task(t);
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(failure);
+        if (!firstFailure) firstFailure = std::current_exception();
+        failed = true;
+      }
+    }
+  };
+  const int creator = ::sched_getcpu();
+  std::vector<std::thread> helpers;
+  const int helpersWanted = std::min(threadsFor(threads), count) - 1;
+  for (int h = 0; h < helpersWanted; ++h) {
+    try {
+      helpers.emplace_back([&] {
+        leaveProcessor(creator);
+        work();
+      });
+    } catch (const std::system_error&) {
+      break;  // fewer threads give the same results
+    }
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  if (firstFailure) std::rethrow_exception(firstFailure);
+}
+
+}  // namespace pk
