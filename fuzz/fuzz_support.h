@@ -20,7 +20,7 @@ inline void require(bool holds, const char* what) {
   std::abort();
 }
 
-// A directory for this process, emptied for every input.
+// A directory for this process, emptied for every input and removed when the process ends.
 inline const std::string& scratchDirectory() {
   static const std::string dir = [] {
     const std::filesystem::path base = std::filesystem::exists("/dev/shm")
@@ -28,6 +28,14 @@ inline const std::string& scratchDirectory() {
                                            : std::filesystem::temp_directory_path();
     return (base / ("polariskop-fuzz-" + std::to_string(::getpid()))).string();
   }();
+  // Registered once the path exists, so that it runs before the path is destroyed.
+  static const bool removedAtExit = [] {
+    return std::atexit([] {
+             std::error_code ignored;
+             std::filesystem::remove_all(scratchDirectory(), ignored);
+           }) == 0;
+  }();
+  (void)removedAtExit;
   return dir;
 }
 
