@@ -83,8 +83,8 @@ void averageRaster(Machine& machine, RunState& run) {
     reportDamagedDataDirectory(machine);
     return;
   }
-  const int32_t n = readRunParameter(fields, parametFile, ParametLayout{ringCount}.rasterSize(),
-                                     kSiteRasterSize);
+  const int32_t n =
+      readRunParameter(fields, parametFile, ParametLayout{ringCount}.rasterSize(), kSiteRasterSize);
   if (!rasterSizeFits(n)) {
     reportDamagedDataDirectory(machine);
     return;

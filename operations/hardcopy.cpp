@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/data_field.h"
-#include "ui/raster_picture.h"
 #include "platform/machine.h"
+#include "ui/raster_picture.h"
 
 namespace pk {
 

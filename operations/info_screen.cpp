@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "core/run_directory.h"
-#include "ui/file_selector.h"
 #include "base/cp437.h"
+#include "core/run_directory.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
+#include "ui/file_selector.h"
 
 namespace pk {
 namespace {

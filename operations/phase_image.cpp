@@ -122,7 +122,7 @@ PhaseImageResult drawStoredPhaseImage(Machine& machine, RunState& run, int32_t m
   const RunParameters stored = readSummaryParameters(fields, parametFile, ringCount, n);
   showPhaseImageFrame(machine, stored.summary(), mode, n);
   return drawPhaseCells(machine, *phraster, n, mode) ? PhaseImageResult::Complete
-                                                    : PhaseImageResult::Escaped;
+                                                     : PhaseImageResult::Escaped;
 }
 
 void drawPhaseMap(Machine& machine, const RunParameters& stored, int32_t mode,

@@ -3,15 +3,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/cp437.h"
+#include "base/number_text.h"
 #include "core/run_directory.h"
+#include "core/run_parameters.h"
 #include "operations/data_directory.h"
 #include "operations/field_error_screen.h"
-#include "core/run_parameters.h"
-#include "base/cp437.h"
-#include "platform/machine.h"
 #include "operations/hardcopy.h"
+#include "platform/machine.h"
 #include "ui/dialogs.h"
-#include "base/number_text.h"
 
 namespace pk {
 

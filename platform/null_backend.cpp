@@ -30,8 +30,7 @@ std::string NullBackend::waitKey() {
 
 double NullBackend::elapsedSeconds() {
   if (clock_ == Clock::Set) return elapsed_;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 int NullBackend::secondsOfDay() {

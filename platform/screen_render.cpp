@@ -70,9 +70,7 @@ void drawCursor(RgbImage& image, const TextScreen& screen) {
   }
 }
 
-
 }  // namespace
-
 
 RgbImage renderText(const TextScreen& screen, bool cursorShown) {
   RgbImage image = blankFrame();
@@ -107,8 +105,6 @@ RgbImage renderDisplay(const Display& display, bool cursorShown) {
   }
   return blankFrame();
 }
-
-
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "base/text.h"
 #include "ui/file_patterns.h"
 
 #include <cstring>
 
 #include "base/cp437.h"
+#include "base/text.h"
 #include "ui/menu_engine.h"
 
 namespace pk {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/file_list.h"
 #include "core/file_system.h"
+#include "ui/file_list.h"
 
 namespace pk {
 

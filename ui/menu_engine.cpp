@@ -1,9 +1,9 @@
-#include "base/text.h"
 #include "ui/menu_engine.h"
 
 #include <algorithm>
 
 #include "base/cp437.h"
+#include "base/text.h"
 #include "platform/machine.h"
 
 namespace pk {

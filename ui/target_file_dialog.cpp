@@ -1,9 +1,9 @@
-#include "base/text.h"
-#include "ui/file_patterns.h"
-#include "ui/file_selector.h"
 #include "base/cp437.h"
+#include "base/text.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
+#include "ui/file_patterns.h"
+#include "ui/file_selector.h"
 #include "ui/menu_engine.h"
 
 namespace pk {

@@ -4,10 +4,10 @@
 #include <png.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
-#include <unistd.h>
 
 #include "app/key_script.h"
 #include "core/data_field.h"

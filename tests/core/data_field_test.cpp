@@ -271,7 +271,8 @@ TEST(WholeField, BlockOfValuesLeavesTheBytesOfElementWrites) {
       EXPECT_EQ(last, values.back());
     }
     fm.machine.files().closeAll();
-    EXPECT_TRUE(fileByteValues(fm.dir.path("whole.dat")) == fileByteValues(fm.dir.path("single.dat")));
+    EXPECT_TRUE(fileByteValues(fm.dir.path("whole.dat")) ==
+                fileByteValues(fm.dir.path("single.dat")));
   }
 }
 

@@ -115,7 +115,8 @@ TEST(RasterMaps, At101CellsTheyAreTheFieldsOfTheRun) {
     RunState run;
     run.dataDirectory = dir.path();
     run.parametFile = fields.open(dir.file("paramet.dat"), 4);
-    buildPhaseRaster(fields, run, readPhaseRasterSource(fields, run, written.ringCount), kRasterSize);
+    buildPhaseRaster(fields, run, readPhaseRasterSource(fields, run, written.ringCount),
+                     kRasterSize);
     fields.files().closeAll();
     expectSameCells(phaseMap(b.x, b.y, b.delta, a, kRasterSize),
                     test::fileBytes(dir.file("phraster.dat")));
