@@ -7,22 +7,12 @@
 
 #include "base/rgb_image.h"
 #include "tests/support/cli_process.h"
+#include "tests/support/png_file.h"
 
 namespace pk {
 namespace {
 
-RgbImage readPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  RgbImage picture;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-  image.format = PNG_FORMAT_RGB;
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) picture = {};
-  return picture;
-}
+using test::readPng;
 
 // A run with a tilted plate, so that both phase images have colours.
 std::string storedRun(const test::ScratchDirectory& dir) {

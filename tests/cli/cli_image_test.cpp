@@ -9,10 +9,13 @@
 
 #include "app/key_script.h"
 #include "platform/screen_render.h"
+#include "tests/support/png_file.h"
 #include "tests/support/stored_run_support.h"
 
 namespace pk {
 namespace {
+
+using test::readPng;
 
 namespace fs = std::filesystem;
 using test::FieldWriter;
@@ -35,20 +38,6 @@ CliResult runCli(const std::string& arguments, const TempDir& scratch) {
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   result.errors = fileBytes(errorFile);
   return result;
-}
-
-RgbImage readPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  RgbImage out;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return out;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.rgb = std::move(rgb);
-  return out;
 }
 
 // The files of a directory with their bytes.

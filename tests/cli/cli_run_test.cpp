@@ -13,10 +13,13 @@
 #include "core/data_field.h"
 #include "core/optics_file.h"
 #include "platform/screen_render.h"
+#include "tests/support/png_file.h"
 #include "tests/support/trace_test_support.h"
 
 namespace pk {
 namespace {
+
+using test::readPng;
 
 // The words after "run".
 using Arguments = std::vector<std::string>;
@@ -62,19 +65,6 @@ Arguments fixedRun(const std::string& out, const std::string& radius, const std:
                    const std::string& dimensioning) {
   return {"--fixed", "--radius", radius, "--rings", rings,        "--outer", outer, "--mirror",
           mirror,    "--output", output, "--dim",   dimensioning, "--out",   out};
-}
-
-RgbImage readPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  RgbImage picture;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-  image.format = PNG_FORMAT_RGB;
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) picture = {};
-  return picture;
 }
 
 const char* const kRunFiles[] = {"xkoord_.dat", "ykoord_.dat", "inull__.dat",

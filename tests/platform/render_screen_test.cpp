@@ -16,10 +16,13 @@
 #include "platform/graphics_screen.h"
 #include "platform/screen_render.h"
 #include "platform/text_screen.h"
+#include "tests/support/png_file.h"
 #include "tests/support/scratch_directory.h"
 
 namespace pk {
 namespace {
+
+using test::readPng;
 
 struct Rgb {
   int r, g, b;
@@ -288,19 +291,6 @@ TEST(ScaleImage, EveryPixelBecomesASquareBlock) {
       EXPECT_EQ(at(scaled, x, y), at(image, x / 3, y / 3)) << x << "," << y;
   }
   EXPECT_EQ(scaleImage(image, 1).rgb, image.rgb);
-}
-
-RgbImage readPng(const std::string& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  RgbImage image;
-  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return image;
-  png.format = PNG_FORMAT_RGB;
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  image.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) == 0) return RgbImage{};
-  return image;
 }
 
 TEST(WritePng, RoundTripGivesTheSamePixels) {
