@@ -106,8 +106,12 @@ int bits(Mask m) {
 
 // Only the functions below are built for AVX2 (without FMA: nothing may be contracted);
 // they run only where the processor has it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace avx2_lanes {
 namespace {
@@ -187,7 +191,11 @@ int bits(Mask m) {
 }  // namespace
 }  // namespace avx2_lanes
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 // The processor's AVX2 lanes are used where it and the operating system support them.
 bool hasAvx2Lanes() {
