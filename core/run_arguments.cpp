@@ -8,15 +8,12 @@
 #include "core/optics_data_set.h"
 
 namespace pk {
-namespace {
 
 std::string numberText(double value) {
   std::ostringstream text;
   text << value;
   return text.str();
 }
-
-}  // namespace
 
 Fault wholeNumberFault(const std::string& name, const std::string& shown, double value) {
   if (!std::isfinite(value) || value != std::nearbyint(value)) {

@@ -14,6 +14,9 @@ struct OpticsDataSet;
 
 using Fault = std::optional<std::string>;
 
+// A value as the sentences show it (the stream's shortest form, "0.1", "1e+30").
+std::string numberText(double value);
+
 // A whole number that fits the 16-bit counts of the grid and the surface numbers.
 Fault wholeNumberFault(const std::string& name, const std::string& shown, double value);
 // 0.1 <= R <= the free radius of surface 1.

@@ -20,12 +20,6 @@
 namespace pk::python {
 namespace {
 
-std::string numberText(double value) {
-  std::ostringstream text;
-  text << value;
-  return text.str();
-}
-
 // The file's name becomes the data set's name, as in the program's load and save.
 std::string fileNameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();

@@ -29,12 +29,6 @@
 namespace pk::python {
 namespace {
 
-std::string numberText(double value) {
-  std::ostringstream text;
-  text << value;
-  return text.str();
-}
-
 // A run in memory: what its data directory holds, ray by ray, and how it was set up.
 struct Run {
   OpticsDataSet optics;  // a stored run keeps only the system number of its data set
