@@ -90,12 +90,6 @@ int16_t checkedMirror(const OpticsDataSet& optics, long long mirror) {
   return static_cast<int16_t>(mirror);
 }
 
-// The bundle's rays on the worker threads the trace takes (0: all the machine has); the
-// core traces on the calling thread until its trace takes a thread count.
-TracedBundle traceRays(const TracePlan& plan, const BundleGrid& grid, int /*threads*/) {
-  return traceBundle(plan, grid);
-}
-
 Run trace(const OpticsDataSet& optics, double radius, long long rings, long long outer,
           long long mirror, const std::string& dim, long long threads) {
   Run run;
@@ -109,7 +103,7 @@ Run trace(const OpticsDataSet& optics, double radius, long long rings, long long
   {
     py::gil_scoped_release unlocked;
     const TracePlan plan = loadTracePlan(run.optics, run.options.reflectingSurface);
-    run.bundle = traceRays(plan, run.grid, static_cast<int>(threads));
+    run.bundle = traceBundle(plan, run.grid, static_cast<int>(threads));
     if (!run.bundle.overlap) {
       run.receiverHalfEdge = halfEdgeOf(run.bundle, run.options.dimensioning);
       placeRays(run);
