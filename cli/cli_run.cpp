@@ -171,8 +171,8 @@ constexpr ValuedOption kValued[] = {
     {"--dim", "r|e", "dimension on the farthest ray (r) or the receiver (e)", true},
     {"--out", "DIR", "the data directory, created when missing", true},
     {"--png", "FILE", "also the last graphics screen as a PNG file", false},
-    {"--plate-tilt", "DEG", "tilt the Savart plate by DEG degrees, at most 5", false},
-    {"--plate-azimuth", "DEG", "the azimuth of the plate's tilt, 0 to below 360 degrees", false},
+    {"--plate-tilt", "DEG", "tilt the Savart plate by DEG degrees", false},
+    {"--plate-azimuth", "DEG", "the azimuth of the plate's tilt, degrees", false},
     {"--threads", "N", "worker threads of the trace, at least 1 (default: all)", false},
 };
 
@@ -186,8 +186,8 @@ void declareOptions(CommandLine& line) {
   }
   options
       .add_option("--tilt",
-                  "tilt one surface by DEG degrees (at most 5) towards AZIMUTH (0 to below 360); "
-                  "given once per surface")
+                  "tilt one surface by DEG degrees towards AZIMUTH degrees; given once per "
+                  "surface")
       ->type_name("SURFACE:DEG:AZIMUTH")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   options.add_flag("--progress", "a progress bar on standard error if it is a terminal");
@@ -260,8 +260,8 @@ void checkAgainstOptics(const RunRequest& request, const OpticsDataSet& optics) 
   require(reflectingSurfaceFault("--mirror", request.mirror, optics));
 }
 
-// The tilts of single surfaces, then the plate's: each value checked as the change dialog
-// and the Savart plate dialog check it (a plate angle not given keeps the data set's).
+// The tilts of single surfaces, then the plate's (a plate angle not given keeps the data
+// set's). Any finite angle is taken: only the dialogs hold typed angles to their ranges.
 void applyDecentrations(const RunRequest& request, OpticsDataSet& optics) {
   std::vector<int16_t> seen;
   for (const SurfaceTilt& t : request.tilts) {
@@ -271,20 +271,14 @@ void applyDecentrations(const RunRequest& request, OpticsDataSet& optics) {
       throw BadArgument(option + " surface " + std::to_string(t.surface) + " is tilted twice");
     }
     seen.push_back(t.surface);
-    require(tiltFault(option + " the tilt", t.tilt));
-    require(azimuthFault(option + " the azimuth", t.azimuth));
     setTilt(optics, t.surface, t.tilt);
     setAzimuth(optics, t.surface, t.azimuth);
   }
   if (request.plateTilt) {
-    const double tilt = parseDegrees("--plate-tilt", *request.plateTilt);
-    require(tiltFault("--plate-tilt", tilt));
-    setPlateTilt(optics, tilt);
+    setPlateTilt(optics, parseDegrees("--plate-tilt", *request.plateTilt));
   }
   if (request.plateAzimuth) {
-    const double azimuth = parseDegrees("--plate-azimuth", *request.plateAzimuth);
-    require(azimuthFault("--plate-azimuth", azimuth));
-    setPlateAzimuth(optics, azimuth);
+    setPlateAzimuth(optics, parseDegrees("--plate-azimuth", *request.plateAzimuth));
   }
 }
 

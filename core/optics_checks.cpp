@@ -13,6 +13,10 @@ constexpr int kSystemSurfaces = 9;
 
 }  // namespace
 
+bool decentrationKept(double tilt, double azimuth) {
+  return std::isfinite(tilt) && std::isfinite(azimuth);
+}
+
 bool vertexDistanceAllowed(double sa) {
   return std::isfinite(sa) && sa != 0;
 }
@@ -55,7 +59,7 @@ bool opticsValuesAllowed(const OpticsDataSet& optics) {
   for (int i = 1; i <= n; ++i) {
     if (!vertexDistanceAllowed(optics.sa[i]) || !curvatureAllowed(optics.r[i]) ||
         !refractiveIndexAllowed(optics.bz[i]) || !squaredHalfDiameterAllowed(optics.fh[i]) ||
-        !decentrationAllowed(degreesOf(optics.dezentr[i][1]), degreesOf(optics.dezentr[i][2]))) {
+        !decentrationKept(optics.dezentr[i][1], optics.dezentr[i][2])) {
       return false;
     }
   }

@@ -10,6 +10,9 @@ namespace pk {
 
 struct OpticsDataSet;
 
+// A tilt and its azimuth as a data set keeps them: any finite angles. Only the dialogs hold
+// typed angles to their ranges (decentrationAllowed); a file or a script brings what it holds.
+bool decentrationKept(double tilt, double azimuth);
 // A vertex distance: finite and not 0.
 bool vertexDistanceAllowed(double sa);
 // A curvature (0 for a plane surface): finite.
@@ -28,8 +31,8 @@ std::optional<int16_t> focusLastSurfaceOf(double value, int userSurfaces);
 // The Savart plate lies between its surface and the next one, both in the data set.
 bool savartSurfaceAllowed(int savartSurface, int surfaceCount);
 
-// Every value of a data set of at least 10 surfaces by the rules above (the decentrations
-// by decentrationAllowed), and the values no dialog asks for finite.
+// Every value of a data set of at least 10 surfaces by the rules above, and the values no
+// dialog asks for finite.
 bool opticsValuesAllowed(const OpticsDataSet& optics);
 
 }  // namespace pk

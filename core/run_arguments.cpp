@@ -68,16 +68,4 @@ Fault surfaceFault(const std::string& name, int32_t surface, const OpticsDataSet
          std::to_string(optics.surfaceCount);
 }
 
-Fault tiltFault(const std::string& name, double tilt) {
-  if (tiltAllowed(tilt)) return std::nullopt;
-  return name + " " + numberText(tilt) + " is above " + numberText(kLargestTiltDegrees) +
-         " degrees";
-}
-
-Fault azimuthFault(const std::string& name, double azimuth) {
-  if (azimuthAllowed(azimuth)) return std::nullopt;
-  return name + " " + numberText(azimuth) + " is outside 0 <= azimuth < " +
-         numberText(kFullCircleDegrees) + " degrees";
-}
-
 }  // namespace pk

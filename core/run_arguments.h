@@ -30,8 +30,5 @@ Fault capacityFault(const std::string& ringsName, const std::string& outerName,
 Fault reflectingSurfaceFault(const std::string& name, int32_t mirror, const OpticsDataSet& optics);
 // A surface of the data set, 1 .. n.
 Fault surfaceFault(const std::string& name, int32_t surface, const OpticsDataSet& optics);
-// Tilt at most 5 degrees, azimuth in 0 <= azimuth < 360 degrees.
-Fault tiltFault(const std::string& name, double tilt);
-Fault azimuthFault(const std::string& name, double azimuth);
 
 }  // namespace pk

@@ -1,5 +1,6 @@
 // The optics data set from Python: its values by name as the user types and sees them
-// (radii, diameters, degrees), each change checked by the rule of the change dialog.
+// (radii, diameters, degrees), each change checked by the rule of the change dialog; angles
+// are free, as a file may hold them (only the dialogs limit typed angles).
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
@@ -71,13 +72,11 @@ class Surface {
   double tilt() const { return degreesOf(optics_.dezentr[i_][1]); }
   void setTilt(double v) {
     requireFinite(name("tilt"), v);
-    requireNo(tiltFault(name("tilt"), v));
     pk::setTilt(optics_, i_, v);
   }
   double azimuth() const { return degreesOf(optics_.dezentr[i_][2]); }
   void setAzimuth(double v) {
     requireFinite(name("azimuth"), v);
-    requireNo(azimuthFault(name("azimuth"), v));
     pk::setAzimuth(optics_, i_, v);
   }
 
@@ -113,7 +112,6 @@ double plateTilt(const OpticsDataSet& optics) {
 
 void setPlateTiltChecked(OpticsDataSet& optics, double v) {
   requireFinite("plate_tilt", v);
-  requireNo(tiltFault("plate_tilt", v));
   setPlateTilt(optics, v);
 }
 
@@ -123,7 +121,6 @@ double plateAzimuth(const OpticsDataSet& optics) {
 
 void setPlateAzimuthChecked(OpticsDataSet& optics, double v) {
   requireFinite("plate_azimuth", v);
-  requireNo(azimuthFault("plate_azimuth", v));
   setPlateAzimuth(optics, v);
 }
 
@@ -204,9 +201,11 @@ void addOptics(py::module_& module) {
       .def_property_readonly("curvature", &Surface::curvature,
                              "The curvature 1 / radius the data set holds, 1/mm (0: plane).")
       .def_property("tilt", &Surface::tilt, &Surface::setTilt,
-                    "The tilt of the surface's axis, degrees; at most 5.")
+                    "The tilt of the surface's axis, degrees; any finite angle (the change dialog "
+                    "takes at most 5).")
       .def_property("azimuth", &Surface::azimuth, &Surface::setAzimuth,
-                    "The azimuth of the tilt, degrees; 0 <= azimuth < 360.")
+                    "The azimuth of the tilt, degrees; any finite angle (the change dialog takes "
+                    "0 <= azimuth < 360).")
       .def_property("index", &Surface::index, &Surface::setIndex,
                     "The refractive index of the medium in front of the surface; never 0.")
       .def_property("free_diameter", &Surface::freeDiameter, &Surface::setFreeDiameter,
@@ -250,10 +249,11 @@ void addOptics(py::module_& module) {
           "Half the edge of the square receiver, mm, as the data set holds it (every run "
           "starts from 120).")
       .def_property("plate_tilt", plateTilt, setPlateTiltChecked,
-                    "The Savart plate's tilt, degrees, given to both of its surfaces; at most 5.")
+                    "The Savart plate's tilt, degrees, given to both of its surfaces; any finite "
+                    "angle (the plate dialog takes at most 5).")
       .def_property("plate_azimuth", plateAzimuth, setPlateAzimuthChecked,
-                    "The azimuth of the plate's tilt, degrees, given to both of its surfaces; "
-                    "0 <= azimuth < 360.")
+                    "The azimuth of the plate's tilt, degrees, given to both of its surfaces; any "
+                    "finite angle (the plate dialog takes 0 <= azimuth < 360).")
       .def(
           "surface", [](OpticsDataSet& o, int i) { return Surface(o, i); }, py::keep_alive<0, 1>(),
           py::arg("number"),

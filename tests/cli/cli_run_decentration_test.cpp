@@ -79,17 +79,15 @@ TEST(CliRunDecentration, APlateAngleNotGivenKeepsTheDataSets) {
   expectSameRun(dir.file("both"), dir.file("tilt"));
 }
 
-TEST(CliRunDecentration, ValuesTheDialogsAskAgainForAreRefused) {
+TEST(CliRunDecentration, WhatIsNoFiniteAngleOrNoSurfaceIsRefused) {
   test::ScratchDirectory dir;
   const std::string out = dir.file("never");
   const std::pair<Words, std::string> cases[] = {
-      {{"--plate-tilt", "5.1"}, "--plate-tilt 5.1 is above 5 degrees"},
-      {{"--plate-azimuth", "360"}, "--plate-azimuth 360 is outside 0 <= azimuth < 360 degrees"},
-      {{"--plate-azimuth", "-1"}, "--plate-azimuth -1 is outside"},
       {{"--plate-tilt", "abc"}, "--plate-tilt 'abc' is not a number"},
+      {{"--plate-tilt", "inf"}, "--plate-tilt 'inf' is not a number"},
+      {{"--plate-azimuth", "nan"}, "--plate-azimuth 'nan' is not a number"},
       {{"--plate-tilt", "1", "--plate-tilt", "2"}, "--plate-tilt is given more than once"},
-      {{"--tilt", "3:6:0"}, "--tilt 3:6:0: the tilt 6 is above 5 degrees"},
-      {{"--tilt", "3:1:360"}, "--tilt 3:1:360: the azimuth 360 is outside 0 <= azimuth < 360"},
+      {{"--tilt", "3:1e999:0"}, "--tilt 3:1e999:0: the tilt '1e999' is not a number"},
       {{"--tilt", "0:1:0"}, "--tilt 0:1:0: surface 0 is outside 1 ... 18"},
       {{"--tilt", "19:1:0"}, "surface 19 is outside 1 ... 18"},
       {{"--tilt", "2.5:1:0"}, "--tilt 2.5:1:0: the surface '2.5' is not a whole number"},
@@ -105,10 +103,31 @@ TEST(CliRunDecentration, ValuesTheDialogsAskAgainForAreRefused) {
     EXPECT_NE(outcome.err.find(words), std::string::npos) << words << ": " << outcome.err;
     EXPECT_FALSE(std::filesystem::exists(out)) << words;
   }
-  // Negative tilts, 5 degrees and an azimuth just below 360 are taken.
-  EXPECT_EQ(
-      test::runCli(runOf({"--fixed"}, out, {"--tilt", "4:-3:359.99", "--plate-tilt", "5"})).status,
-      0);
+}
+
+// The dialogs' limits hold for typed angles only: a file brings any finite angle, and so do
+// the options, and both give the same run.
+TEST(CliRunDecentration, AnglesBeyondTheDialogsLimitsAreTakenFromTheFileAndTheOptions) {
+  test::ScratchDirectory dir;
+  OpticsDataSet changed = fixedData();
+  setTilt(changed, 4, 7);
+  setAzimuth(changed, 4, -45);
+  setTilt(changed, 8, -10);
+  setAzimuth(changed, 8, 400);
+  setPlateTilt(changed, 2);
+  setPlateAzimuth(changed, -90);
+  writeOpt(dir.file("free.opt"), changed);
+  const test::CliOutcome fromFile =
+      test::runCli(runOf({"--opt", dir.file("free.opt")}, dir.file("file")));
+  ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+  const test::CliOutcome fromOptions = test::runCli(runOf(
+      {"--fixed"}, dir.file("options"),
+      {"--tilt", "4:7:-45", "--tilt", "8:-10:400", "--plate-tilt", "2", "--plate-azimuth", "-90"}));
+  ASSERT_EQ(fromOptions.status, 0) << fromOptions.err;
+  expectSameRun(dir.file("file"), dir.file("options"));
+  const test::CliOutcome edges = test::runCli(
+      runOf({"--fixed"}, dir.file("edges"), {"--plate-tilt", "5.1", "--plate-azimuth", "360"}));
+  EXPECT_EQ(edges.status, 0) << edges.err;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/data_field.h"
+#include "core/optics_file.h"
 #include "operations/optics_operations.h"
 #include "tests/support/optics_test_support.h"
 
@@ -90,6 +92,23 @@ TEST(OpticsFileDialogs, SavingWithoutADataSetOnlyAnswersWithTheMessage) {
   EXPECT_EQ(session->backend.bells().size(), 1u);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   EXPECT_EQ(session->state.optics.dataSetName, "keiner");
+}
+
+// A stored decentration the dialogs would ask again for is the user's work all the same.
+TEST(OpticsFileDialogs, AFileWithAnglesBeyondTheDialogsLimitsLoadsAsItIs) {
+  TempDir dir;
+  OpticsDataSet tilted = loadedFixedData();
+  setTilt(tilted, 3, 7);
+  setAzimuth(tilted, 3, -45);
+  setPlateTilt(tilted, 2);
+  setPlateAzimuth(tilted, -90);
+  DataFields fields(dir.path().string());
+  writeOpticsFile(fields, (dir.path() / "kipp.opt").string(), tilted);
+  fields.files().closeAll();
+  auto session = runScript(kLoad + "key end\nkey enter\nwait 4\n", optionsIn(dir));
+  ASSERT_EQ(session->result.status, 0) << session->result.message;
+  tilted.dataSetName = "kipp.opt";
+  expectSameDataSet(session->state.optics, tilted);
 }
 
 TEST(OpticsFileDialogs, AnIncompleteFileIsRefusedAndTheDataSetStaysAsItWas) {

@@ -7,6 +7,7 @@ import struct
 import pytest
 
 import polariskop
+from conftest import RUN_FILES, cli_run
 
 DEGREE = 3.14159265358979 / 180
 
@@ -70,13 +71,11 @@ REFUSED = [
     (lambda o: setattr(o.surface(3), "index", 0), "surface 3: index 0"),
     (lambda o: setattr(o.surface(3), "free_diameter", 0), "free diameter 0"),
     (lambda o: setattr(o.surface(3), "free_radius", -1), "free radius -1"),
-    (lambda o: setattr(o.surface(3), "tilt", 5.1), "surface 3: tilt 5.1 is above 5 degrees"),
-    (lambda o: setattr(o.surface(3), "azimuth", 360), "azimuth 360 is outside 0 <= azimuth < 360"),
-    (lambda o: setattr(o.surface(3), "azimuth", -1), "azimuth -1"),
     (lambda o: setattr(o.surface(3), "distance", math.nan), "distance nan is not a number"),
     (lambda o: setattr(o.surface(3), "tilt", -math.inf), "tilt -inf is not a number"),
-    (lambda o: setattr(o, "plate_tilt", 6), "plate_tilt 6 is above 5 degrees"),
-    (lambda o: setattr(o, "plate_azimuth", 360), "plate_azimuth 360 is outside"),
+    (lambda o: setattr(o.surface(3), "azimuth", math.nan), "azimuth nan is not a number"),
+    (lambda o: setattr(o, "plate_tilt", math.inf), "plate_tilt inf is not a number"),
+    (lambda o: setattr(o, "plate_azimuth", math.nan), "plate_azimuth nan is not a number"),
     (lambda o: setattr(o, "system_number", 0), "system_number 0"),
     (lambda o: setattr(o, "system_number", 2**31), "system_number 2147483648"),
     (lambda o: setattr(o, "focus_last_surface", 10), "focus_last_surface 10 is outside 0 ... 9"),
@@ -93,6 +92,24 @@ def test_refused_changes_name_the_value_and_keep_the_data_set(tmp_path, fixed, c
         change(fixed)
     fixed.write_opt(tmp_path / "after.opt")
     assert (tmp_path / "before.opt").read_bytes() == (tmp_path / "after.opt").read_bytes()
+
+
+def test_any_finite_angle_is_taken_kept_by_the_file_and_traced_as_the_cli_traces_it(
+        tmp_path, fixed):
+    fixed.surface(4).tilt, fixed.surface(4).azimuth = 7, -45
+    fixed.surface(8).tilt, fixed.surface(8).azimuth = -10, 400
+    fixed.plate_tilt, fixed.plate_azimuth = 5.1, 360
+    fixed.write_opt(tmp_path / "free.opt")
+    back = polariskop.read_opt(tmp_path / "free.opt")
+    angles = [(back.surface(4).tilt, back.surface(4).azimuth),
+              (back.surface(8).tilt, back.surface(8).azimuth),
+              (back.plate_tilt, back.plate_azimuth)]
+    assert angles == [pytest.approx(a) for a in [(7, -45), (-10, 400), (5.1, 360)]]
+    polariskop.trace(back, 5, 10, 64, 9).write(tmp_path / "module")
+    cli = cli_run(tmp_path / "cli", 5, 10, 64, 9, "r", "--tilt", "4:7:-45", "--tilt",
+                  "8:-10:400", "--plate-tilt", "5.1", "--plate-azimuth", "360")
+    for name in RUN_FILES:
+        assert (tmp_path / "module" / name).read_bytes() == (cli / name).read_bytes(), name
 
 
 def test_files_that_are_no_optics_data_files(tmp_path):
