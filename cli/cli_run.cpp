@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -84,7 +83,7 @@ struct SurfaceTilt {
 struct RunRequest {
   bool fixed = false;
   std::string optFile;
-  float radius = 0;
+  double radius = 0;       // as given; the run keeps bundleRadiusOf(radius)
   std::string radiusText;  // as given
   int16_t rings = 0;
   int16_t outer = 0;
@@ -207,8 +206,7 @@ RunRequest parseArguments(const CommandLine& line) {
   request.optFile = values["--opt"];
   const std::optional<double> radius = parseNumber(values["--radius"]);
   if (!radius) throw BadArgument("--radius '" + values["--radius"] + "' is not a number");
-  // Beyond the float range a radius is out of range all the same.
-  request.radius = static_cast<float>(std::clamp(*radius, -double{FLT_MAX}, double{FLT_MAX}));
+  request.radius = *radius;
   request.radiusText = values["--radius"];
   request.rings = parseWholeNumber("--rings", values["--rings"]);
   require(ringCountFault("--rings", values["--rings"], request.rings));
@@ -255,8 +253,9 @@ OpticsDataSet loadOptics(DataFields& fields, const RunRequest& request) {
 
 void checkAgainstOptics(const RunRequest& request, const OpticsDataSet& optics) {
   require(radiusFault("--radius", request.radiusText, request.radius, optics));
-  require(capacityFault("--rings", "--outer",
-                        makeBundleGrid(request.radius, request.rings, request.outer)));
+  require(
+      capacityFault("--rings", "--outer",
+                    makeBundleGrid(bundleRadiusOf(request.radius), request.rings, request.outer)));
   require(reflectingSurfaceFault("--mirror", request.mirror, optics));
 }
 
@@ -376,7 +375,7 @@ int cliRun(const Arguments& args) {
               << '\n';
     return kBadArguments;
   }
-  state.grid = makeBundleGrid(request.radius, request.rings, request.outer);
+  state.grid = makeBundleGrid(bundleRadiusOf(request.radius), request.rings, request.outer);
   state.options.reflectingSurface = request.mirror;
   state.options.outputForm = request.output;
   state.options.dimensioning = request.dimensioning;

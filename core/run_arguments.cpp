@@ -1,40 +1,73 @@
 #include "core/run_arguments.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
-#include <sstream>
 
 #include "core/bundle_grid.h"
 #include "core/optics_data_set.h"
 
 namespace pk {
 
+namespace {
+
+template <typename Number>
+std::string shortestText(Number value) {
+  char text[64];
+  const std::to_chars_result end = std::to_chars(std::begin(text), std::end(text), value);
+  return std::string(text, end.ptr);
+}
+
+}  // namespace
+
 std::string numberText(double value) {
-  std::ostringstream text;
-  text << value;
-  return text.str();
+  return shortestText(value);
+}
+
+std::string floatText(float value) {
+  return shortestText(value);
 }
 
 Fault wholeNumberFault(const std::string& name, const std::string& shown, double value) {
   if (!std::isfinite(value) || value != std::nearbyint(value)) {
     return name + " '" + shown + "' is not a whole number";
   }
-  if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max()) {
-    return name + " " + shown + " is out of range";
+  if (value < std::numeric_limits<int16_t>::min()) {
+    return name + " " + shown + " is below " + std::to_string(std::numeric_limits<int16_t>::min());
+  }
+  if (value > std::numeric_limits<int16_t>::max()) {
+    return name + " " + shown + " is above " + std::to_string(std::numeric_limits<int16_t>::max());
   }
   return std::nullopt;
 }
 
-Fault radiusFault(const std::string& name, const std::string& shown, float radius,
+float bundleRadiusOf(double given) {
+  return static_cast<float>(std::clamp(given, -double{FLT_MAX}, double{FLT_MAX}));
+}
+
+Fault radiusFault(const std::string& name, const std::string& shown, double given,
                   const OpticsDataSet& optics) {
+  const float radius = bundleRadiusOf(given);
   const RadiusVerdict verdict = checkBundleRadius(radius, optics);
   if (verdict == RadiusVerdict::Accepted) return std::nullopt;
   if (verdict == RadiusVerdict::AboveParameterRange) {
     return name + " " + shown +
            " does not fit paramet.dat, which keeps the radius as a 32-bit integer";
   }
-  return name + " " + shown + " is outside " + numberText(kMinimumBundleRadius) + " ... " +
-         numberText(std::sqrt(optics.fh[1])) + " mm (the free radius of surface 1)";
+  if (verdict == RadiusVerdict::BelowMinimum) {
+    return name + " " + shown + " is below " + floatText(kMinimumBundleRadius) + " mm";
+  }
+  const double freeRadius = std::sqrt(optics.fh[1]);
+  std::string fault = name + " " + shown + " is above " + numberText(freeRadius) +
+                      " mm (the free radius of surface 1)";
+  // A value that only its float puts above the free radius says so.
+  if (given <= freeRadius) {
+    fault += ": the run keeps it as the 32-bit float " + numberText(radius);
+  }
+  return fault;
 }
 
 Fault ringCountFault(const std::string& name, const std::string& shown, int32_t rings) {

@@ -14,13 +14,19 @@ struct OpticsDataSet;
 
 using Fault = std::optional<std::string>;
 
-// A value as the sentences show it (the stream's shortest form, "0.1", "1e+30").
+// A value as the sentences show it: the shortest text that reads back as the same number
+// ("0.1", "10.100000000000001", "1e+30"), so that two numbers that differ read differently.
 std::string numberText(double value);
+// A 32-bit value the same way, as short as the float allows ("0.1" for 0.1f).
+std::string floatText(float value);
 
 // A whole number that fits the 16-bit counts of the grid and the surface numbers.
 Fault wholeNumberFault(const std::string& name, const std::string& shown, double value);
-// 0.1 <= R <= the free radius of surface 1.
-Fault radiusFault(const std::string& name, const std::string& shown, float radius,
+// The bundle radius a run keeps of a given value: the nearest 32-bit float (beyond the float
+// range the largest float of its sign, which is out of range all the same).
+float bundleRadiusOf(double given);
+// 0.1 <= R <= the free radius of surface 1 for R = bundleRadiusOf(given).
+Fault radiusFault(const std::string& name, const std::string& shown, double given,
                   const OpticsDataSet& optics);
 Fault ringCountFault(const std::string& name, const std::string& shown, int32_t rings);
 Fault outerRasterCountFault(const std::string& name, const std::string& shown, double outer);

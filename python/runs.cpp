@@ -5,8 +5,6 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
-#include <algorithm>
-#include <cfloat>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -70,16 +68,15 @@ double halfEdgeOf(const TracedBundle& bundle, Dimensioning dimensioning) {
 // The grid of a trace, checked as the bundle dialog checks it, in the CLI's words.
 BundleGrid checkedGrid(const OpticsDataSet& optics, double radius, long long rings,
                        long long outer) {
-  const float r = static_cast<float>(std::clamp(radius, -double{FLT_MAX}, double{FLT_MAX}));
-  requireNo(radiusFault("radius", numberText(radius), r, optics));
+  requireNo(radiusFault("radius", numberText(radius), radius, optics));
   const std::string ringsText = std::to_string(rings);
   requireNo(wholeNumberFault("rings", ringsText, static_cast<double>(rings)));
   requireNo(ringCountFault("rings", ringsText, static_cast<int32_t>(rings)));
   const std::string outerText = std::to_string(outer);
   requireNo(wholeNumberFault("outer", outerText, static_cast<double>(outer)));
   requireNo(outerRasterCountFault("outer", outerText, static_cast<double>(outer)));
-  const BundleGrid grid =
-      makeBundleGrid(r, static_cast<int16_t>(rings), static_cast<int16_t>(outer));
+  const BundleGrid grid = makeBundleGrid(bundleRadiusOf(radius), static_cast<int16_t>(rings),
+                                         static_cast<int16_t>(outer));
   requireNo(capacityFault("rings", "outer", grid));
   return grid;
 }
@@ -97,8 +94,10 @@ Run trace(const OpticsDataSet& optics, double radius, long long rings, long long
   run.grid = checkedGrid(optics, radius, rings, outer);
   run.options.reflectingSurface = checkedMirror(optics, mirror);
   run.options.dimensioning = dimensioningOf(dim);
-  if (threads < 0 || threads > std::numeric_limits<int>::max()) {
-    raiseValueError("threads " + std::to_string(threads) + " is below 0");
+  if (threads < 0) raiseValueError("threads " + std::to_string(threads) + " is below 0");
+  if (threads > std::numeric_limits<int>::max()) {
+    raiseValueError("threads " + std::to_string(threads) + " is above " +
+                    std::to_string(std::numeric_limits<int>::max()));
   }
   {
     py::gil_scoped_release unlocked;

@@ -12,17 +12,21 @@ from conftest import cli_run, run_cli
 
 # trace's arguments beyond the data set, and the words of the refusal (as the CLI says them).
 BAD_TRACES = [
-    (dict(radius=0.05, rings=1, outer=16, mirror=9), "radius 0.05 is outside 0.1 ... 10.1 mm"),
-    (dict(radius=10.2, rings=1, outer=16, mirror=9), "radius 10.2 is outside"),
-    (dict(radius=1e31, rings=1, outer=16, mirror=9), "radius 1e+31 is outside"),
+    (dict(radius=0.05, rings=1, outer=16, mirror=9), "radius 0.05 is below 0.1 mm"),
+    (dict(radius=10.2, rings=1, outer=16, mirror=9),
+     "radius 10.2 is above 10.1 mm (the free radius of surface 1)"),
+    (dict(radius=1e31, rings=1, outer=16, mirror=9), "radius 1e+31 is above 10.1 mm"),
     (dict(radius=1, rings=0, outer=16, mirror=9), "rings 0 is below 1"),
-    (dict(radius=1, rings=40000, outer=16, mirror=9), "rings 40000 is out of range"),
+    (dict(radius=1, rings=40000, outer=16, mirror=9), "rings 40000 is above 32767"),
+    (dict(radius=1, rings=-40000, outer=16, mirror=9), "rings -40000 is below -32768"),
     (dict(radius=1, rings=1, outer=100, mirror=9), "outer 100 is not one of 16, 32"),
     (dict(radius=10, rings=500, outer=1024, mirror=9), "gives 439041 rays; at most 352034 fit"),
     (dict(radius=1, rings=1, outer=16, mirror=5), "mirror 5 is outside 6 ... 10"),
     (dict(radius=1, rings=1, outer=16, mirror=11), "mirror 11 is outside 6 ... 10"),
     (dict(radius=1, rings=1, outer=16, mirror=9, dim="q"), "dim 'q' is none of r, e"),
     (dict(radius=1, rings=1, outer=16, mirror=9, threads=-1), "threads -1 is below 0"),
+    (dict(radius=1, rings=1, outer=16, mirror=9, threads=2**31),
+     "threads 2147483648 is above 2147483647"),
 ]
 
 
@@ -36,7 +40,27 @@ def test_cli_says_the_same(tmp_path):
     done = run_cli("run", "--fixed", "--radius", "0.05", "--rings", "1", "--outer", "16",
                    "--mirror", "9", "--dim", "e", "--out", tmp_path / "never")
     assert done.returncode == 2
-    assert "--radius 0.05 is outside 0.1 ... 10.1 mm" in done.stderr
+    assert "--radius 0.05 is below 0.1 mm" in done.stderr
+
+
+# The numbers of a refusal are the value as given and the true limit, each in the shortest
+# text that reads back as itself, so that they differ where the numbers do.
+def test_the_numbers_of_a_refusal_are_exact(tmp_path, fixed):
+    refusal = "radius 10.1 is above 10.1 mm (the free radius of surface 1): the run keeps it as " \
+              "the 32-bit float 10.100000381469727"
+    with pytest.raises(ValueError, match=re.escape(refusal)):
+        polariskop.trace(fixed, 10.1, 1, 16, 9)
+    done = run_cli("run", "--fixed", "--radius", "10.1", "--rings", "1", "--outer", "16",
+                   "--mirror", "9", "--dim", "e", "--out", tmp_path / "never")
+    assert "--" + refusal in done.stderr
+    fixed.surface(1).free_radius = 10.25
+    with pytest.raises(ValueError,
+                       match=re.escape("radius 10.250001 is above 10.25 mm (the free radius of "
+                                       "surface 1)")):
+        polariskop.trace(fixed, 10.250001, 1, 16, 9)
+    polariskop.trace(fixed, 10.25, 1, 16, 9)
+    with pytest.raises(ValueError, match=re.escape("free diameter -0.30000000000000004 is not")):
+        fixed.surface(2).free_diameter = 0.1 - 0.4
 
 
 @pytest.fixture(scope="module")
