@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <thread>
 
 #include "core/bundle_grid.h"
 #include "core/bundle_trace.h"
 #include "core/fixed_data.h"
 #include "core/surface_trace.h"
+#include "core/worker_threads.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void pureTrace(benchmark::State& state) {
   const double steps = static_cast<double>(grid.totalRays) * kStepsPerRay;
   state.counters["rays"] = grid.totalRays;
   // Ray-surface steps per second, of all threads together and per thread.
-  const int used = threads == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : threads;
+  const int used = pk::threadsFor(threads);
   state.counters["steps"] =
       benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["per_thread"] =

@@ -172,7 +172,8 @@ constexpr ValuedOption kValued[] = {
     {"--png", "FILE", "also the last graphics screen as a PNG file", false},
     {"--plate-tilt", "DEG", "tilt the Savart plate by DEG degrees", false},
     {"--plate-azimuth", "DEG", "the azimuth of the plate's tilt, degrees", false},
-    {"--threads", "N", "worker threads of the trace, at least 1 (default: all)", false},
+    {"--threads", "N",
+     "worker threads of the trace, at least 1 (default: one per processor it may use)", false},
 };
 
 void declareOptions(CommandLine& line) {

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -29,11 +31,26 @@ void leaveProcessor(int creator) {
   }
 }
 
+// The processors this thread may run on (as taskset or a container's cpuset leave them),
+// read with a set as large as the system's processor numbers need; every hardware thread
+// when the set cannot be read.
+int processorsAvailable() {
+  for (int processors = CPU_SETSIZE; processors <= (1 << 22); processors *= 2) {
+    const std::unique_ptr<cpu_set_t, void (*)(cpu_set_t*)> set(CPU_ALLOC(processors),
+                                                               [](cpu_set_t* s) { CPU_FREE(s); });
+    if (!set) break;
+    const size_t bytes = CPU_ALLOC_SIZE(processors);
+    if (::sched_getaffinity(0, bytes, set.get()) == 0) return CPU_COUNT_S(bytes, set.get());
+    if (errno != EINVAL) break;  // EINVAL: the set is too small for the system's numbers
+  }
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 int threadsFor(int requested) {
   if (requested > 0) return requested;
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return std::max(1, processorsAvailable());
 }
 
 void runTasks(int threads, int count, const std::function<void(int)>& task) {

@@ -6,7 +6,8 @@
 
 namespace pk {
 
-// The threads a computation uses when asked for `requested`: all hardware threads for 0.
+// The threads a computation uses when asked for `requested`: for 0 one per processor the
+// calling thread may run on (its affinity set, not every processor of the machine).
 int threadsFor(int requested);
 
 // Runs task(0) .. task(count - 1) on up to `threads` threads, the calling thread among them,

@@ -394,7 +394,8 @@ void addRuns(py::module_& module) {
              "Traces the bundle of radius mm in rings equal-area rings with outer points on the "
              "outer circle through the data set, reflected at surface mirror; dim 'r' fits the "
              "receiver to the farthest ray, 'e' keeps 240 mm. threads: the worker threads the "
-             "trace may use, 0 for all of the machine's. Runs without the interpreter lock. Raises "
+             "trace may use, 0 for one per processor the process may run on. Runs without the "
+             "interpreter lock. Raises "
              "ValueError for an argument the bundle dialog refuses and SurfaceOverlap for an "
              "error in the data set.");
   module.def("read_run", readRun, py::arg("directory"),

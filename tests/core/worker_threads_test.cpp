@@ -1,0 +1,70 @@
+// The threads of a run that asks for none in particular: one per processor the process may
+// run on (taskset, a container's cpuset), not one per processor of the machine.
+#include "core/worker_threads.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace pk {
+namespace {
+
+// The calling thread confined to its first `count` allowed processors while it lives.
+class ConfinedThread {
+ public:
+  explicit ConfinedThread(int count) {
+    ::sched_getaffinity(0, sizeof allowed_, &allowed_);
+    cpu_set_t fewer;
+    CPU_ZERO(&fewer);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+      if (!CPU_ISSET(cpu, &allowed_)) continue;
+      CPU_SET(cpu, &fewer);
+      ++taken;
+    }
+    confined_ = CPU_COUNT(&fewer) == count && ::sched_setaffinity(0, sizeof fewer, &fewer) == 0;
+  }
+  ~ConfinedThread() { ::sched_setaffinity(0, sizeof allowed_, &allowed_); }
+  ConfinedThread(const ConfinedThread&) = delete;
+  ConfinedThread& operator=(const ConfinedThread&) = delete;
+
+  bool confined() const { return confined_; }
+
+ private:
+  cpu_set_t allowed_;
+  bool confined_ = false;
+};
+
+// The threads that ran the tasks of a job on threadsFor(0) threads.
+std::set<std::thread::id> threadsOfAJob() {
+  std::mutex seen;
+  std::set<std::thread::id> ids;
+  runTasks(0, 256, [&](int) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const std::lock_guard<std::mutex> lock(seen);
+    ids.insert(std::this_thread::get_id());
+  });
+  return ids;
+}
+
+TEST(WorkerThreads, AllThreadsAreOnePerProcessorTheProcessMayUse) {
+  for (const int processors : {1, 2}) {
+    SCOPED_TRACE(processors);
+    const ConfinedThread confined(processors);
+    if (!confined.confined()) GTEST_SKIP() << "fewer than " << processors << " processors here";
+    EXPECT_EQ(threadsFor(0), processors);
+    const std::set<std::thread::id> ran = threadsOfAJob();
+    EXPECT_LE(ran.size(), static_cast<size_t>(processors));
+    if (processors == 1) {
+      EXPECT_EQ(ran, std::set<std::thread::id>{std::this_thread::get_id()});
+    }
+  }
+  EXPECT_EQ(threadsFor(3), 3);
+}
+
+}  // namespace
+}  // namespace pk
