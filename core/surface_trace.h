@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/angles.h"
+#include "core/surface_overlap.h"
 
 namespace pk {
 
@@ -93,12 +94,6 @@ struct TracePlan {
   SavartPlate plate;
 };
 TracePlan loadTracePlan(const OpticsDataSet& optics, int16_t reflectingSurface);
-
-// A status 2 in the forward or return pass: an error in the optics data set.
-struct SurfaceOverlap {
-  int16_t surface = 0;  // 0: none
-  bool returnPass = false;
-};
 
 struct TraceResult {
   SurfaceOverlap overlap;

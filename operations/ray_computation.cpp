@@ -101,13 +101,6 @@ void RunScreen::normalisationStarted(float max) {
   showRasterMaximum(machine_, max);
 }
 
-std::array<std::string, 3> overlapMessageLines(int16_t surface) {
-  return {cp437("Flächenüberschneidung!"),
-          cp437("Fehler im Optikdatensatz an Fläche") + formatNumber(int32_t{surface}) +
-              cp437("oder") + formatNumber(int32_t{surface} - 1),
-          cp437("Programm nach Datencheck neu starten!")};
-}
-
 void prepareDataDirectory(Machine& machine, const RayComputation& computation) {
   walkToDirectory(machine, cp437("In welchem Verzeichnis sollen die Datenfelder angelegt werden?"),
                   "*.dat");

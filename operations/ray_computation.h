@@ -1,6 +1,5 @@
 #pragma once
 // The menu entry Strahlrechnung: bundle dialog, data directory, the run and its displays.
-#include <array>
 #include <string>
 
 #include "core/bundle_grid.h"
@@ -56,9 +55,6 @@ std::string computeRays(Machine& machine, const RayComputation& computation);
 
 // The line of the largest cell value before the raster is divided by it.
 void showRasterMaximum(Machine& machine, float max);
-
-// The three lines that report a surface overlap at surface i (code page 437).
-std::array<std::string, 3> overlapMessageLines(int16_t surface);
 
 // "Rechenzeit:  h : m: s sek" between two clock texts, across midnight too.
 std::string computationTimeText(const std::string& start, const std::string& now);

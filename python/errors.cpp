@@ -4,8 +4,7 @@
 
 #include "base/cp437.h"
 #include "core/data_field.h"
-#include "core/surface_trace.h"
-#include "operations/ray_computation.h"
+#include "core/surface_overlap.h"
 #include "python/bindings.h"
 
 namespace pk::python {

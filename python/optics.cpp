@@ -152,14 +152,7 @@ OpticsDataSet readOpt(const std::filesystem::path& file) {
     PyErr_SetString(PyExc_FileNotFoundError, ("no optics data file '" + path + "'").c_str());
     throw py::error_already_set();
   }
-  std::optional<OpticsDataSet> optics;
-  try {
-    optics = readOpticsFile(fields, path);
-  } catch (...) {
-    fields.files().closeAll();
-    throw;
-  }
-  fields.files().closeAll();
+  std::optional<OpticsDataSet> optics = readOpticsFile(fields, path);
   if (!optics) {
     raiseValueError("'" + path + "' is not a readable optics data file");
   }
@@ -169,14 +162,10 @@ OpticsDataSet readOpt(const std::filesystem::path& file) {
 
 void writeOpt(OpticsDataSet& optics, const std::filesystem::path& file) {
   const std::string path = file.string();
-  DataFields fields = fieldsHere();
-  try {
+  {
+    DataFields fields = fieldsHere();  // closes the file when it ends
     writeOpticsFile(fields, path, optics);
-  } catch (...) {
-    fields.files().closeAll();
-    throw;
   }
-  fields.files().closeAll();
   optics.dataSetName = fileNameOf(path);
 }
 

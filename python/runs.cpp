@@ -152,14 +152,10 @@ Run readRun(const std::filesystem::path& path) {
     throw py::error_already_set();
   }
   std::optional<StoredRays> rays;
-  try {
+  {
     py::gil_scoped_release unlocked;
     rays = readStoredRays(fields, state);
-  } catch (...) {
-    fields.files().closeAll();
-    throw;
   }
-  fields.files().closeAll();
   if (!rays) raiseDamagedDirectory("'" + directory + "': " + cp437ToUtf8(damagedDirectoryText()));
   Run run;
   const RunParameters p = rays->parameters;
@@ -195,16 +191,10 @@ void writeRun(const Run& run, const std::filesystem::path& path) {
                     ("cannot create '" + directory + "': " + error.message()).c_str());
     throw py::error_already_set();
   }
-  try {
-    py::gil_scoped_release unlocked;
-    RunObserver quiet;
-    createRunFields(fields, run.grid, state);
-    storeRun(fields, {run.optics, run.grid, run.options}, run.bundle, state, quiet);
-  } catch (...) {
-    fields.files().closeAll();
-    throw;
-  }
-  fields.files().closeAll();
+  py::gil_scoped_release unlocked;
+  RunObserver quiet;
+  createRunFields(fields, run.grid, state);
+  storeRun(fields, {run.optics, run.grid, run.options}, run.bundle, state, quiet);
 }
 
 int32_t checkedMapSize(long long n) {
