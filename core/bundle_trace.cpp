@@ -273,6 +273,20 @@ std::vector<float> startingWeights(const BundleGrid& grid) {
   return weights;
 }
 
+PupilPoints pupilPoints(const BundleGrid& grid) {
+  const StartingRays rays(grid);
+  PupilPoints points;
+  StartingRays::Cursor cursor(rays, 0);
+  for (int32_t r = 0; r < rays.count(); ++r, cursor.next()) {
+    const RayState start = cursor.ray();
+    points.x.push_back(start.P1);
+    points.y.push_back(start.P2);
+  }
+  points.x.push_back(0);  // the central ray
+  points.y.push_back(0);
+  return points;
+}
+
 TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int threads,
                          LanePath lanes) {
   const StartingRays starts(grid);

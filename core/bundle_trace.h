@@ -37,8 +37,14 @@ std::vector<int32_t> lastRayOfRing(const BundleGrid& grid);
 // ray kCentralRayWeight.
 std::vector<float> startingWeights(const BundleGrid& grid);
 
+// Where each ray of the grid starts in the pupil, in ray order (mm; the central ray at 0, 0).
+struct PupilPoints {
+  std::vector<double> x, y;
+};
+PupilPoints pupilPoints(const BundleGrid& grid);
+
 // Traces the grid's rays (the central ray without the plate) with the plan's surfaces, on
-// `threads` threads (0: all hardware threads) in the given lanes. Every thread count and
+// `threads` threads (0: one per processor it may run on) in the given lanes. Every thread count and
 // every lane path gives the same bundle.
 TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int threads = 0,
                          LanePath lanes = LanePath::Widest);

@@ -37,6 +37,14 @@ bool squaredHalfDiameterAllowed(double fh) {
   return std::isfinite(fh) && fh > 0;
 }
 
+bool typedRadiusAllowed(double radius) {
+  return radiusAllowed(radius) && curvatureAllowed(curvatureOfRadius(radius));
+}
+
+bool typedFreeDiameterAllowed(double diameter) {
+  return freeDiameterAllowed(diameter) && squaredHalfDiameterAllowed(squaredHalfDiameter(diameter));
+}
+
 std::optional<int32_t> systemNumberOf(double value) {
   int32_t number = 0;
   if (!toInt32(value, number) || number == 0) return std::nullopt;

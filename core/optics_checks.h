@@ -23,6 +23,11 @@ bool refractiveIndexAllowed(double bz);
 bool enteredRefractiveIndexAllowed(double bz);
 // A squared half free diameter: finite and above 0.
 bool squaredHalfDiameterAllowed(double fh);
+// A radius as typed (never 0) whose curvature passes too (a tiny one would become infinite).
+bool typedRadiusAllowed(double radius);
+// A free diameter as typed (above 0) whose squared half passes too (a huge one would become
+// infinite, a tiny one 0).
+bool typedFreeDiameterAllowed(double diameter);
 // The system number of a value: its nearest 32-bit integer, never 0.
 std::optional<int32_t> systemNumberOf(double value);
 // The last surface of the focusing objective: the nearest integer from 0 up to the number

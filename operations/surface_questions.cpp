@@ -47,7 +47,7 @@ double askCurvature(Machine& machine, int surface) {
       cp437("Krümmungradius der Fläche (u für unendlich) [mm]") + surfaceNumberText(surface) + ":";
   const double radius =
       askNumberUntil(machine, prompt, kValueLength, [](const std::string& text, double value) {
-        return (radiusAllowed(value) || text == "u") && curvatureAllowed(curvatureOfRadius(value));
+        return text == "u" || typedRadiusAllowed(value);
       });
   return curvatureOfRadius(radius);
 }
@@ -72,10 +72,9 @@ void askDecentration(Machine& machine, int surface, double& tilt, double& azimut
 double askSquaredHalfDiameter(Machine& machine, int surface) {
   const std::string prompt =
       cp437("freier Durchmesser der Fläche") + surfaceNumberText(surface) + ":";
-  const double diameter =
-      askNumberUntil(machine, prompt, kValueLength, [](const std::string&, double value) {
-        return freeDiameterAllowed(value) && squaredHalfDiameterAllowed(squaredHalfDiameter(value));
-      });
+  const double diameter = askNumberUntil(
+      machine, prompt, kValueLength,
+      [](const std::string&, double value) { return typedFreeDiameterAllowed(value); });
   return squaredHalfDiameter(diameter);
 }
 

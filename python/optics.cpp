@@ -7,7 +7,8 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "base/angles.h"
 #include "core/data_field.h"
@@ -39,70 +40,85 @@ void requireRule(bool allowed, const std::string& name, double value, const std:
   if (!allowed) raiseValueError(name + " " + numberText(value) + " is not allowed: " + rule);
 }
 
-// Surface i of a data set, as the change dialog lists and changes it.
+// Surface i of a data set, as the change dialog lists and changes it; it keeps the data set
+// alive.
 class Surface {
  public:
-  Surface(OpticsDataSet& optics, int i) : optics_(optics), i_(i) {
-    requireNo(surfaceFault("surface", i, optics));
+  Surface(py::object owner, int i) : owner_(std::move(owner)), i_(i) {
+    optics_ = owner_.cast<OpticsDataSet*>();
+    requireNo(surfaceFault("surface", i, *optics_));
   }
 
   int number() const { return i_; }
 
-  double distance() const { return optics_.sa[i_]; }
+  double distance() const { return optics_->sa[i_]; }
   void setDistance(double v) {
     requireRule(vertexDistanceAllowed(v), name("distance"), v, "a vertex distance is never 0");
-    optics_.sa[i_] = v;
+    optics_->sa[i_] = v;
   }
 
   // math.inf for a plane surface.
   double radius() const {
-    return optics_.r[i_] == 0 ? std::numeric_limits<double>::infinity() : 1 / optics_.r[i_];
+    return optics_->r[i_] == 0 ? std::numeric_limits<double>::infinity() : 1 / optics_->r[i_];
   }
   void setRadius(double v) {
     if (std::isinf(v)) {
-      optics_.r[i_] = 0;
+      optics_->r[i_] = 0;
       return;
     }
-    requireRule(radiusAllowed(v), name("radius"), v,
-                "a radius is never 0 (math.inf is a plane surface)");
-    optics_.r[i_] = curvatureOfRadius(v);
+    requireRule(typedRadiusAllowed(v), name("radius"), v,
+                "a radius is never 0 and its curvature 1 / radius finite (math.inf is a plane "
+                "surface)");
+    optics_->r[i_] = curvatureOfRadius(v);
   }
-  double curvature() const { return optics_.r[i_]; }
+  double curvature() const { return optics_->r[i_]; }
 
-  double tilt() const { return degreesOf(optics_.dezentr[i_][1]); }
+  double tilt() const { return degreesOf(optics_->dezentr[i_][1]); }
   void setTilt(double v) {
     requireFinite(name("tilt"), v);
-    pk::setTilt(optics_, i_, v);
+    pk::setTilt(*optics_, i_, v);
   }
-  double azimuth() const { return degreesOf(optics_.dezentr[i_][2]); }
+  double azimuth() const { return degreesOf(optics_->dezentr[i_][2]); }
   void setAzimuth(double v) {
     requireFinite(name("azimuth"), v);
-    pk::setAzimuth(optics_, i_, v);
+    pk::setAzimuth(*optics_, i_, v);
   }
 
-  double index() const { return optics_.bz[i_]; }
+  double index() const { return optics_->bz[i_]; }
   void setIndex(double v) {
     requireRule(refractiveIndexAllowed(v), name("index"), v, "an index is never 0");
-    optics_.bz[i_] = v;
+    optics_->bz[i_] = v;
   }
 
-  double freeDiameter() const { return diameterOf(optics_.fh[i_]); }
+  double freeDiameter() const { return diameterOf(optics_->fh[i_]); }
   void setFreeDiameter(double v) {
-    requireRule(freeDiameterAllowed(v), name("free diameter"), v, "it must be above 0");
-    optics_.fh[i_] = squaredHalfDiameter(v);
+    requireRule(typedFreeDiameterAllowed(v), name("free diameter"), v, kDiameterRule);
+    optics_->fh[i_] = squaredHalfDiameter(v);
   }
-  double freeRadius() const { return std::sqrt(optics_.fh[i_]); }
+  double freeRadius() const { return std::sqrt(optics_->fh[i_]); }
   void setFreeRadius(double v) {
-    requireRule(freeDiameterAllowed(v), name("free radius"), v, "it must be above 0");
-    optics_.fh[i_] = squaredHalfDiameter(2 * v);
+    requireRule(typedFreeDiameterAllowed(2 * v), name("free radius"), v, kDiameterRule);
+    optics_->fh[i_] = squaredHalfDiameter(2 * v);
+  }
+
+  std::string describe() const {
+    const double r = radius();
+    return "<Surface " + std::to_string(i_) + " of '" + optics_->dataSetName + "': distance " +
+           numberText(distance()) + " mm, radius " + (std::isinf(r) ? "inf" : numberText(r)) +
+           " mm, index " + numberText(index()) + ", free diameter " + numberText(freeDiameter()) +
+           " mm, tilt " + numberText(tilt()) + " deg at azimuth " + numberText(azimuth()) + " deg>";
   }
 
  private:
+  static constexpr const char* kDiameterRule =
+      "it must be above 0 and its square finite and above 0";
+
   std::string name(const char* value) const {
     return "surface " + std::to_string(i_) + ": " + value;
   }
 
-  OpticsDataSet& optics_;
+  py::object owner_;
+  OpticsDataSet* optics_;
   int i_;
 };
 
@@ -169,9 +185,70 @@ void writeOpt(OpticsDataSet& optics, const std::filesystem::path& file) {
   optics.dataSetName = fileNameOf(path);
 }
 
+// mm as the file keeps it; nm as the rest of the module gives wavelengths.
+constexpr double kNanometresPerMillimetre = 1e6;
+
+void setWavelength(OpticsDataSet& optics, double mm) {
+  requireRule(mm > 0, "wavelength", mm, "a wavelength is above 0");
+  optics.wavelength = mm;
+}
+
 std::string describe(const OpticsDataSet& optics) {
   return "<OpticsDataSet '" + optics.dataSetName + "': " + std::to_string(optics.surfaceCount - 9) +
-         " user surfaces and 9 system surfaces>";
+         " user surfaces and 9 system surfaces, wavelength " +
+         numberText(optics.wavelength * kNanometresPerMillimetre) + " nm, plate tilt " +
+         numberText(plateTilt(optics)) + " deg at azimuth " + numberText(plateAzimuth(optics)) +
+         " deg>";
+}
+
+py::list surfacesOf(const py::object& self) {
+  py::list surfaces;
+  for (int i = 1; i <= self.cast<const OpticsDataSet&>().surfaceCount; ++i) {
+    surfaces.append(Surface(self, i));
+  }
+  return surfaces;
+}
+
+// A data set between processes: every value as the data set holds it, and its name.
+py::tuple stateOf(const OpticsDataSet& o) {
+  std::vector<double> tilts, azimuths;
+  for (const std::array<double, 3>& d : o.dezentr) {
+    tilts.push_back(d[1]);
+    azimuths.push_back(d[2]);
+  }
+  return py::make_tuple(o.dataSetName, o.systemNumber, o.surfaceCount, o.savartSurface,
+                        o.focusLastSurface, o.wavelength, o.ordinaryIndex, o.extraordinaryIndex,
+                        o.receiverHalfEdge, o.sa, o.r, o.bz, o.fh, tilts, azimuths);
+}
+
+OpticsDataSet dataSetOfState(const py::tuple& state) {
+  if (state.size() != 15) raiseValueError("not the state of an OpticsDataSet");
+  OpticsDataSet o;
+  o.dataSetName = state[0].cast<std::string>();
+  o.systemNumber = state[1].cast<int32_t>();
+  o.surfaceCount = state[2].cast<int16_t>();
+  o.savartSurface = state[3].cast<int16_t>();
+  o.focusLastSurface = state[4].cast<int16_t>();
+  o.wavelength = state[5].cast<double>();
+  o.ordinaryIndex = state[6].cast<double>();
+  o.extraordinaryIndex = state[7].cast<double>();
+  o.receiverHalfEdge = state[8].cast<double>();
+  resizeSurfaceArrays(o);
+  const auto take = [&](size_t at, std::vector<double>& values) {
+    std::vector<double> given = state[at].cast<std::vector<double>>();
+    if (given.size() != values.size()) raiseValueError("not the state of an OpticsDataSet");
+    values = std::move(given);
+  };
+  take(9, o.sa);
+  take(10, o.r);
+  take(11, o.bz);
+  take(12, o.fh);
+  std::vector<double> tilts(o.dezentr.size()), azimuths(o.dezentr.size());
+  take(13, tilts);
+  take(14, azimuths);
+  for (size_t i = 0; i < o.dezentr.size(); ++i) o.dezentr[i] = {0.0, tilts[i], azimuths[i]};
+  if (!opticsValuesAllowed(o)) raiseValueError("not the state of an OpticsDataSet");
+  return o;
 }
 
 }  // namespace
@@ -200,12 +277,16 @@ void addOptics(py::module_& module) {
       .def_property("free_diameter", &Surface::freeDiameter, &Surface::setFreeDiameter,
                     "The free diameter, mm; above 0.")
       .def_property("free_radius", &Surface::freeRadius, &Surface::setFreeRadius,
-                    "Half the free diameter, mm; above 0.");
+                    "Half the free diameter, mm; above 0.")
+      .def("__repr__", &Surface::describe);
 
   py::class_<OpticsDataSet>(module, "OpticsDataSet",
                             "An optical system: the user surfaces followed by the nine system "
                             "surfaces that hold the Savart plate and end at the receiver. Get "
-                            "one from fixed_data() or read_opt(path).")
+                            "one from fixed_data() or read_opt(path). len() is surface_count; "
+                            "iterating gives the surfaces 1 ... surface_count; == compares "
+                            "every value bit for bit, as the *.opt file keeps it (not the "
+                            "name). Copies, deep copies and pickles are independent data sets.")
       .def_property_readonly(
           "name", [](const OpticsDataSet& o) { return o.dataSetName; },
           "The data set's name: 'Festdaten', or the file it was read from or written to.")
@@ -225,8 +306,17 @@ void addOptics(py::module_& module) {
           "focus_last_surface", [](const OpticsDataSet& o) { return o.focusLastSurface; },
           setFocusLastSurface,
           "The last surface of the focusing objective: 0 ... user_surface_count.")
-      .def_property_readonly(
-          "wavelength", [](const OpticsDataSet& o) { return o.wavelength; }, "mm.")
+      .def_property(
+          "wavelength", [](const OpticsDataSet& o) { return o.wavelength; }, setWavelength,
+          "The wavelength, mm, as the *.opt file keeps it; finite and above 0.")
+      .def_property(
+          "wavelength_nm",
+          [](const OpticsDataSet& o) { return o.wavelength * kNanometresPerMillimetre; },
+          [](OpticsDataSet& o, double nm) {
+            requireRule(nm > 0, "wavelength_nm", nm, "a wavelength is above 0");
+            setWavelength(o, nm / kNanometresPerMillimetre);
+          },
+          "The wavelength in nm (wavelength times 1e6); finite and above 0.")
       .def_property_readonly(
           "ordinary_index", [](const OpticsDataSet& o) { return o.ordinaryIndex; },
           "The Savart plate crystal's ordinary index.")
@@ -244,7 +334,7 @@ void addOptics(py::module_& module) {
                     "The azimuth of the plate's tilt, degrees, given to both of its surfaces; any "
                     "finite angle (the plate dialog takes 0 <= azimuth < 360).")
       .def(
-          "surface", [](OpticsDataSet& o, int i) { return Surface(o, i); }, py::keep_alive<0, 1>(),
+          "surface", [](const py::object& self, int i) { return Surface(self, i); },
           py::arg("number"),
           "Surface number (1 ... surface_count); its values can be read and set.")
       .def("write_opt", writeOpt, py::arg("path"),
@@ -254,7 +344,19 @@ void addOptics(py::module_& module) {
           "copy", [](const OpticsDataSet& o) { return o; }, "An independent copy.")
       .def("__copy__", [](const OpticsDataSet& o) { return o; })
       .def(
-          "__deepcopy__", [](const OpticsDataSet& o, py::dict) { return o; }, py::arg("memo"))
+          "__deepcopy__", [](const OpticsDataSet& o, const py::dict&) { return o; },
+          py::arg("memo"))
+      .def(py::pickle(&stateOf, &dataSetOfState))
+      .def(
+          "__eq__",
+          [](const OpticsDataSet& a, const py::object& b) -> py::object {
+            if (!py::isinstance<OpticsDataSet>(b))
+              return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            return py::bool_(sameOpticsFile(a, b.cast<const OpticsDataSet&>()));
+          },
+          py::arg("other"))
+      .def("__len__", [](const OpticsDataSet& o) { return o.surfaceCount; })
+      .def("__iter__", [](const py::object& self) { return py::iter(surfacesOf(self)); })
       .def("__repr__", describe);
 
   module.def(

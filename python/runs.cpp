@@ -29,7 +29,8 @@ namespace {
 
 // A run in memory: what its data directory holds, ray by ray, and how it was set up.
 struct Run {
-  OpticsDataSet optics;  // a stored run keeps only the system number of its data set
+  OpticsDataSet optics;     // a stored run keeps only the system number of its data set
+  bool opticsKnown = true;  // false for a stored run read without its data set
   BundleGrid grid;
   RunOptions options;
   TracedBundle bundle;
@@ -134,7 +135,7 @@ TracedBundle bundleOfStoredRays(StoredRays&& rays) {
   return bundle;
 }
 
-Run readRun(const std::filesystem::path& path) {
+Run readRun(const std::filesystem::path& path, const std::optional<OpticsDataSet>& optics) {
   const std::string directory = path.string();
   DataFields fields(std::filesystem::current_path().string());
   RunState state = runStateOf(fields, directory);
@@ -159,6 +160,12 @@ Run readRun(const std::filesystem::path& path) {
   if (!rays) raiseDamagedDirectory("'" + directory + "': " + cp437ToUtf8(damagedDirectoryText()));
   Run run;
   const RunParameters p = rays->parameters;
+  if (optics && optics->systemNumber != p.systemNumber) {
+    raiseValueError("optics: system number " + std::to_string(optics->systemNumber) +
+                    " is not the run's, " + std::to_string(p.systemNumber) + " (paramet.dat)");
+  }
+  run.opticsKnown = optics.has_value();
+  if (optics) run.optics = *optics;
   run.optics.systemNumber = p.systemNumber;
   run.grid = gridOfStoredRun(p);
   run.options.reflectingSurface = p.reflectingSurface;
@@ -212,34 +219,68 @@ py::array_t<float> arrayOf(const RasterMap& map) {
   return cells;
 }
 
-RasterMap mapOf(const Run& run, MapKind kind, int32_t n) {
-  const TracedBundle& b = run.bundle;
-  return mapOfKind(kind, {b.x, b.y, b.weight, b.delta}, run.receiverHalfEdge, n);
+// The receiver a raster covers: the run's, or the half edge given.
+double halfEdgeFor(const Run& run, const std::optional<double>& halfEdge) {
+  if (!halfEdge) return run.receiverHalfEdge;
+  if (!std::isfinite(*halfEdge) || *halfEdge <= 0) {
+    raiseValueError("half_edge " + numberText(*halfEdge) + " is not above 0");
+  }
+  return *halfEdge;
 }
 
-py::array_t<float> raster(const Run& run, long long n, bool normalised) {
+RasterMap mapOf(const Run& run, MapKind kind, double a, int32_t n) {
+  const TracedBundle& b = run.bundle;
+  return mapOfKind(kind, {b.x, b.y, b.weight, b.delta}, a, n);
+}
+
+py::array_t<float> raster(const Run& run, long long n, const std::optional<double>& halfEdge,
+                          bool normalised) {
   const int32_t size = checkedMapSize(n);
+  const double a = halfEdgeFor(run, halfEdge);
   RasterMap map;
   {
     py::gil_scoped_release unlocked;
     if (normalised) {
-      map = mapOf(run, MapKind::Intensity, size);
+      map = mapOf(run, MapKind::Intensity, a, size);
     } else {
       const TracedBundle& b = run.bundle;
-      map = intensitySums(b.x, b.y, b.weight, run.receiverHalfEdge, size).map;
+      map = intensitySums(b.x, b.y, b.weight, a, size).map;
     }
   }
   return arrayOf(map);
 }
 
-py::array_t<float> phaseRaster(const Run& run, long long n) {
+py::array_t<float> phaseRaster(const Run& run, long long n, const std::optional<double>& halfEdge,
+                               float empty) {
   const int32_t size = checkedMapSize(n);
+  const double a = halfEdgeFor(run, halfEdge);
   RasterMap map;
   {
     py::gil_scoped_release unlocked;
-    map = mapOf(run, MapKind::PhaseTotal, size);
+    map = mapOf(run, MapKind::PhaseTotal, a, size);
+    if (empty != 0) {
+      // The cells a ray reached are those the phase rule gives a 1 to when every ray brings 1.
+      const TracedBundle& b = run.bundle;
+      const RasterMap reached = phaseMap(b.x, b.y, std::vector<float>(b.x.size(), 1.0f), a, size);
+      for (size_t c = 0; c < map.cells.size(); ++c) {
+        if (reached.cells[c] == 0) map.cells[c] = empty;
+      }
+    }
   }
   return arrayOf(map);
+}
+
+// The cell centres of an n x n raster over the receiver (cell 1 on its lower or left edge,
+// cell n on the other: -a + (i - 1) 2a / (n - 1)) and the extent that imshow(origin="lower")
+// needs to put them there.
+py::tuple rasterAxes(const Run& run, long long n, const std::optional<double>& halfEdge) {
+  const int32_t size = checkedMapSize(n);
+  const double a = halfEdgeFor(run, halfEdge);
+  const double w = phaseCellWidth(a, size);
+  py::array_t<double> centres(size);
+  for (int32_t i = 0; i < size; ++i) centres.mutable_at(i) = i * w - a;
+  const double edge = a + w / 2;
+  return py::make_tuple(centres, py::make_tuple(-edge, edge, -edge, edge));
 }
 
 py::array_t<uint8_t> image(const Run& run, const std::string& kind, long long cells) {
@@ -251,7 +292,7 @@ py::array_t<uint8_t> image(const Run& run, const std::string& kind, long long ce
   RgbImage drawn;
   {
     py::gil_scoped_release unlocked;
-    drawn = mapPicture(mapOf(run, *picture, size), *picture);
+    drawn = mapPicture(mapOf(run, *picture, run.receiverHalfEdge, size), *picture);
   }
   py::array_t<uint8_t> pixels({drawn.height, drawn.width, 3});
   std::memcpy(pixels.mutable_data(), drawn.rgb.data(), drawn.rgb.size());
@@ -294,11 +335,120 @@ py::dict summaryOf(const Run& run) {
 }
 
 std::string describe(const Run& run) {
-  return "<Run: " + std::to_string(run.grid.totalRays) + " rays in " +
-         std::to_string(run.grid.ringCount) + " rings, mirror " +
-         std::to_string(run.options.reflectingSurface) + ", dim " +
+  return "<Run: radius " + numberText(run.grid.bundleRadius) + " mm, " +
+         std::to_string(run.grid.ringCount) + " rings, outer " +
+         std::to_string(run.grid.outerRasterCount) + ", " + std::to_string(run.grid.totalRays) +
+         " rays, mirror " + std::to_string(run.options.reflectingSurface) + ", dim " +
          letterOf(run.options.dimensioning) + ", receiver edge " +
-         numberText(2 * run.receiverHalfEdge) + " mm>";
+         numberText(2 * run.receiverHalfEdge) + " mm" +
+         (run.opticsKnown ? ", optics '" + run.optics.dataSetName + "'" : std::string()) + ">";
+}
+
+py::array_t<double> arrayOfValues(std::vector<double>&& values) {
+  py::array_t<double> array(static_cast<py::ssize_t>(values.size()));
+  std::copy(values.begin(), values.end(), array.mutable_data());
+  return array;
+}
+
+// A run between processes: the grid, the options and every per-ray array as its bytes.
+template <typename T>
+py::bytes bytesOf(const std::vector<T>& values) {
+  return py::bytes(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+}
+
+template <typename T>
+std::vector<T> valuesOf(const py::handle& bytes, size_t count) {
+  const std::string raw = bytes.cast<std::string>();
+  if (raw.size() != count * sizeof(T)) raiseValueError("not the state of a Run");
+  std::vector<T> values(count);
+  std::memcpy(values.data(), raw.data(), raw.size());
+  return values;
+}
+
+py::tuple stateOf(const Run& run) {
+  const BundleGrid& g = run.grid;
+  const TracedBundle& b = run.bundle;
+  return py::make_tuple(
+      run.opticsKnown ? py::cast(run.optics) : py::none(), run.optics.systemNumber,
+      py::make_tuple(g.bundleRadius, g.ringCount, g.outerRasterCount, g.pointsPerRing, g.totalRays,
+                     g.arcStep),
+      run.options.reflectingSurface, letterOf(run.options.dimensioning), run.receiverHalfEdge,
+      run.writable,
+      py::make_tuple(bytesOf(b.x), bytesOf(b.y), bytesOf(b.weight), bytesOf(b.delta),
+                     bytesOf(b.plateReached), bytesOf(b.firstFailure), bytesOf(b.lossStart),
+                     bytesOf(b.losses)));
+}
+
+Run runOfState(const py::tuple& state) {
+  if (state.size() != 8) raiseValueError("not the state of a Run");
+  Run run;
+  run.opticsKnown = !state[0].is_none();
+  if (run.opticsKnown) run.optics = state[0].cast<OpticsDataSet>();
+  run.optics.systemNumber = state[1].cast<int32_t>();
+  const py::tuple grid = state[2].cast<py::tuple>();
+  run.grid.bundleRadius = grid[0].cast<float>();
+  run.grid.ringCount = grid[1].cast<int16_t>();
+  run.grid.outerRasterCount = grid[2].cast<int16_t>();
+  run.grid.pointsPerRing = grid[3].cast<std::vector<int16_t>>();
+  run.grid.totalRays = grid[4].cast<int32_t>();
+  run.grid.arcStep = grid[5].cast<float>();
+  int64_t rays = 1;
+  for (size_t k = 1; k < run.grid.pointsPerRing.size(); ++k) rays += run.grid.pointsPerRing[k];
+  if (run.grid.ringCount < 1 || run.grid.pointsPerRing.size() != size_t(run.grid.ringCount) + 1 ||
+      rays != run.grid.totalRays) {
+    raiseValueError("not the state of a Run");
+  }
+  run.options.reflectingSurface = state[3].cast<int16_t>();
+  run.options.dimensioning = dimensioningOf(state[4].cast<std::string>());
+  run.receiverHalfEdge = state[5].cast<double>();
+  run.writable = state[6].cast<bool>();
+  const py::tuple arrays = state[7].cast<py::tuple>();
+  if (arrays.size() != 8) raiseValueError("not the state of a Run");
+  TracedBundle& b = run.bundle;
+  const size_t count = static_cast<size_t>(run.grid.totalRays);
+  b.rayCount = run.grid.totalRays;
+  b.x = valuesOf<float>(arrays[0], count);
+  b.y = valuesOf<float>(arrays[1], count);
+  b.weight = valuesOf<float>(arrays[2], count);
+  b.delta = valuesOf<float>(arrays[3], count);
+  b.plateReached = valuesOf<uint8_t>(arrays[4], count);
+  b.firstFailure = valuesOf<int16_t>(arrays[5], count);
+  b.lossStart = valuesOf<int32_t>(arrays[6], count + 1);
+  const int32_t losses = b.lossStart.back();
+  if (losses < 0) raiseValueError("not the state of a Run");
+  b.losses = valuesOf<int16_t>(arrays[7], static_cast<size_t>(losses));
+  placeRays(run);
+  return run;
+}
+
+// The rays as a table, one row per ray (ray numbers from 1), when pandas is installed.
+py::object dataFrameOf(const py::object& self) {
+  py::module_ pandas;
+  try {
+    pandas = py::module_::import("pandas");
+  } catch (py::error_already_set& missing) {
+    if (!missing.matches(PyExc_ImportError)) throw;
+    PyErr_SetString(PyExc_ImportError,
+                    "Run.to_dataframe needs pandas (Debian: apt-get install python3-pandas)");
+    throw py::error_already_set();
+  }
+  const Run& run = self.cast<const Run&>();
+  py::dict columns;
+  py::array_t<int32_t> numbers(run.grid.totalRays);
+  for (int32_t r = 0; r < run.grid.totalRays; ++r) numbers.mutable_at(r) = r + 1;
+  columns["ring"] = view(run.rings, self);
+  columns["point"] = view(run.points, self);
+  const PupilPoints pupil = pupilPoints(run.grid);
+  columns["pupil_x"] = arrayOfValues(std::vector<double>(pupil.x));
+  columns["pupil_y"] = arrayOfValues(std::vector<double>(pupil.y));
+  columns["x"] = view(run.bundle.x, self);
+  columns["y"] = view(run.bundle.y, self);
+  columns["i0"] = view(run.bundle.weight, self);
+  columns["delta"] = view(run.bundle.delta, self);
+  columns["weight"] = view(run.weights, self);
+  columns["status"] = view(run.bundle.firstFailure, self);
+  return pandas.attr("DataFrame")(
+      columns, py::arg("index") = pandas.attr("Index")(numbers, py::arg("name") = "ray"));
 }
 
 }  // namespace
@@ -348,10 +498,27 @@ void addRuns(py::module_& module) {
       .def_property_readonly(
           "points_per_ring",
           [](const Run& r) {
-            return std::vector<int16_t>(r.grid.pointsPerRing.begin() + 1,
-                                        r.grid.pointsPerRing.end());
+            py::array_t<int16_t> points(r.grid.ringCount);
+            std::copy(r.grid.pointsPerRing.begin() + 1, r.grid.pointsPerRing.end(),
+                      points.mutable_data());
+            return points;
           },
-          "The points of rings 1 ... N.")
+          "The points of rings 1 ... N (int16).")
+      .def_property_readonly(
+          "pupil_x", [](const Run& r) { return arrayOfValues(pupilPoints(r.grid).x); },
+          "Where the ray starts in the pupil, x in mm (float64, ray order; the central ray at 0). "
+          "For a stored run from the radius paramet.dat keeps, to the nearest integer.")
+      .def_property_readonly(
+          "pupil_y", [](const Run& r) { return arrayOfValues(pupilPoints(r.grid).y); },
+          "Where the ray starts in the pupil, y in mm (float64, ray order).")
+      .def_property_readonly(
+          "optics",
+          [](const Run& r) -> py::object {
+            if (!r.opticsKnown) return py::none();
+            return py::cast(r.optics);
+          },
+          "A copy of the data set the run was traced with; for a stored run the one given to "
+          "read_run, else None (the directory keeps only its system number, summary['system']).")
       .def_property_readonly(
           "mirror", [](const Run& r) { return r.options.reflectingSurface; },
           "The reflecting surface.")
@@ -365,15 +532,32 @@ void addRuns(py::module_& module) {
       .def_property_readonly("summary", summaryOf,
                              "The values of the computation summary: edge, system, radius, "
                              "rings, outer, rays, mirror, n.")
-      .def("raster", raster, py::arg("n") = kRasterSize, py::arg("normalised") = true,
-           "The intensity raster of n x n cells (2 ... 2048) over the receiver: cell [j, i] "
-           "(row j along y from the bottom, column i along x) sums the i0 of the rays landing "
-           "in it, divided by the largest cell unless normalised is False. For n = 101 exactly "
-           "raster.dat.")
+      .def("raster", raster, py::arg("n") = kRasterSize, py::arg("half_edge") = py::none(),
+           py::arg("normalised") = true,
+           "The intensity raster of n x n cells (2 ... 2048) over the receiver of half edge "
+           "half_edge mm (None: the run's, receiver_half_edge): cell [j, i] (row j along y from "
+           "the bottom, column i along x) sums the i0 of the rays landing in it, divided by the "
+           "largest cell unless normalised is False. For n = 101 and the run's receiver exactly "
+           "raster.dat. raster_axes() gives the cells' coordinates.")
       .def("phase_raster", phaseRaster, py::arg("n") = kRasterSize,
+           py::arg("half_edge") = py::none(), py::arg("empty") = 0.0f,
            "The phase raster of n x n cells (2 ... 2048), laid out as raster(): each cell the "
-           "delta of the last ray landing in it, 0 where none. For n = 101 exactly "
+           "delta of the last ray landing in it, empty where none (numpy.nan to tell such "
+           "cells from a phase of 0). For n = 101, the run's receiver and empty 0 exactly "
            "phraster.dat.")
+      .def("raster_axes", rasterAxes, py::arg("n") = kRasterSize, py::arg("half_edge") = py::none(),
+           "(centres, extent) of the n x n rasters over the receiver of half edge half_edge "
+           "(None: the run's): the coordinates of the cell centres in mm, the same along x "
+           "(columns) and y (rows) -- cell 1 centred on the receiver's edge -a, cell n on +a "
+           "-- and (left, right, bottom, top) for matplotlib's imshow(cells, origin='lower', "
+           "extent=extent).")
+      .def("to_dataframe", dataFrameOf,
+           "The rays as a pandas.DataFrame indexed by ray number (from 1): ring, point, "
+           "pupil_x, pupil_y, x, y, i0, delta, weight, status. ImportError without pandas.")
+      .def("__copy__", [](const Run& r) { return r; })
+      .def(
+          "__deepcopy__", [](const Run& r, const py::dict&) { return r; }, py::arg("memo"))
+      .def(py::pickle(&stateOf, &runOfState))
       .def("write", writeRun, py::arg("directory"),
            "Writes the run directory (the per-ray fields, paramet.dat, raster.dat) byte for "
            "byte as polariskop-cli run writes it; the directory is made when it is missing.")
@@ -388,8 +572,10 @@ void addRuns(py::module_& module) {
              "interpreter lock. Raises "
              "ValueError for an argument the bundle dialog refuses and SurfaceOverlap for an "
              "error in the data set.");
-  module.def("read_run", readRun, py::arg("directory"),
-             "The run stored in a data directory (paramet.dat and the per-ray fields); "
+  module.def("read_run", readRun, py::arg("directory"), py::arg("optics") = py::none(),
+             "The run stored in a data directory (paramet.dat and the per-ray fields), with "
+             "optics, when given, as the data set it was traced with (ValueError when its "
+             "system number is not the run's); "
              "FileNotFoundError when fields are missing, DamagedRunDirectory when paramet.dat "
              "cannot belong to a ray computation.");
   module.def("image", image, py::arg("run"), py::arg("kind"), py::arg("cells") = kRasterSize,

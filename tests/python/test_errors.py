@@ -83,10 +83,14 @@ def test_bad_raster_and_picture_arguments(small_run, call, words):
 def test_surface_overlap_carries_its_surfaces(fixed):
     with pytest.raises(polariskop.SurfaceOverlap) as overlap:
         polariskop.trace(fixed, 10, 40, 1024, 10)
-    assert (overlap.value.surface, overlap.value.previous) == (7, 6)
-    assert overlap.value.return_pass
-    assert overlap.value.ray > 1
-    assert "Fehler im Optikdatensatz an Fläche 7 oder 6" in str(overlap.value)
+    error = overlap.value
+    assert (error.surface, error.previous, error.pass_, error.return_pass) == (7, 6, "return", True)
+    assert error.ray > 1
+    assert str(error) == (f"ray {error.ray} met surface 7 before surface 6 in the return pass: "
+                          "an error in the optics data set")
+    assert error.screen_text == ("Flächenüberschneidung!\n"
+                                 "Fehler im Optikdatensatz an Fläche 7 oder 6\n"
+                                 "Programm nach Datencheck neu starten!")
 
 
 def test_data_field_error_names_code_site_and_file(small_run):

@@ -103,7 +103,8 @@ def test_stored_run_written_again_gives_its_directory(tmp_path):
 
 def test_ray_places_and_weights_follow_the_grid(fixed):
     run = polariskop.trace(fixed, 5, 10, 64, 9)
-    assert run.points_per_ring == [32, 32] + [64] * 8
+    assert run.points_per_ring.dtype == np.int16
+    assert list(run.points_per_ring) == [32, 32] + [64] * 8
     assert run.rays == 577 and len(run.x) == 577
     assert list(run.ring[:33]) == [1] * 32 + [2]
     assert list(run.point[30:34]) == [31, 32, 1, 2]
