@@ -10,7 +10,8 @@
 PACKAGES := cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libcli11-dev unifont xvfb xauth xdotool hyperfine \
             scdoc man-db dpkg-dev file desktop-file-utils imagemagick \
-            pybind11-dev python3-dev python3-numpy python3-pytest python3-matplotlib
+            pybind11-dev python3-dev python3-numpy python3-pytest python3-matplotlib \
+            python3-pandas python3-venv python3-pip python3-setuptools python3-wheel
 PREFIX ?= /usr/local
 # The fuzz harnesses are built with clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-dev
