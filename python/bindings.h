@@ -20,6 +20,8 @@ void addErrors(py::module_& module);
 void addOptics(py::module_& module);
 // trace, Run, read_run and image.
 void addRuns(py::module_& module);
+// The PNG bytes of pictures, for notebooks.
+void addPictures(py::module_& module);
 
 // A bad argument: ValueError with the sentence of the core's argument checks.
 void requireNo(const std::optional<std::string>& fault);

@@ -11,4 +11,5 @@ PYBIND11_MODULE(_polariskop, module) {
   pk::python::addErrors(module);
   pk::python::addOptics(module);
   pk::python::addRuns(module);
+  pk::python::addPictures(module);
 }

@@ -283,7 +283,7 @@ py::tuple rasterAxes(const Run& run, long long n, const std::optional<double>& h
   return py::make_tuple(centres, py::make_tuple(-edge, edge, -edge, edge));
 }
 
-py::array_t<uint8_t> image(const Run& run, const std::string& kind, long long cells) {
+py::object image(const Run& run, const std::string& kind, long long cells) {
   const std::optional<MapKind> picture = mapKindOf(kind);
   if (!picture) {
     raiseValueError("kind '" + kind + "' is none of intensity, phase-total, phase-mod2pi");
@@ -296,7 +296,8 @@ py::array_t<uint8_t> image(const Run& run, const std::string& kind, long long ce
   }
   py::array_t<uint8_t> pixels({drawn.height, drawn.width, 3});
   std::memcpy(pixels.mutable_data(), drawn.rgb.data(), drawn.rgb.size());
-  return pixels;
+  // The array as a Picture, which notebooks show.
+  return pixels.attr("view")(py::module_::import("polariskop").attr("Picture"));
 }
 
 // A read-only array over one of the run's vectors; the run lives as long as the array.
@@ -579,7 +580,8 @@ void addRuns(py::module_& module) {
              "FileNotFoundError when fields are missing, DamagedRunDirectory when paramet.dat "
              "cannot belong to a ray computation.");
   module.def("image", image, py::arg("run"), py::arg("kind"), py::arg("cells") = kRasterSize,
-             "The picture the program draws of the run, as an RGB uint8 array of "
+             "The picture the program draws of the run, as an RGB uint8 array (a Picture, "
+             "which notebooks show) of "
              "2 cells x 2 cells pixels (each cell 2 x 2 pixels, the top row first): kind "
              "'intensity' (16 grey levels), 'phase-total' or 'phase-mod2pi' (the phase palette), "
              "from a raster of cells x cells (2 ... 2048).");

@@ -2,6 +2,7 @@
 and type checkers read instead of the compiled module, which must name every public name with
 the parameters the module really takes."""
 import ast
+import inspect
 import typing
 from pathlib import Path
 
@@ -13,7 +14,7 @@ from conftest import run_cli
 PACKAGE = Path(polariskop.__file__).parent
 STUB = ast.parse((PACKAGE / "__init__.pyi").read_text())
 # The special methods the module defines for its users (the rest come from object).
-OWN_SPECIAL = {"__eq__", "__len__", "__iter__", "__copy__", "__deepcopy__"}
+OWN_SPECIAL = {"__eq__", "__len__", "__iter__", "__copy__", "__deepcopy__", "_repr_png_"}
 
 
 def stub_definitions(body):
@@ -44,7 +45,11 @@ def split_parameters(text):
 
 
 def runtime_parameters(function):
-    """[(name, default text or None)] of a compiled function, from its signature line."""
+    """[(name, default text or None)] of a function: of a compiled one from its signature
+    line."""
+    if inspect.isfunction(function):
+        return [(p.name, None if p.default is p.empty else repr(p.default))
+                for p in inspect.signature(function).parameters.values()]
     line = function.__doc__.splitlines()[0]
     inner = line[line.index("(") + 1:line.rindex(") ->")]
     parameters = []
@@ -96,7 +101,7 @@ def test_every_public_name_is_in_the_stub_as_the_module_has_it(name):
         assert ok, why
         return
     assert isinstance(node, ast.ClassDef)
-    assert [ast.unparse(b) for b in node.bases] == [
+    assert [ast.unparse(b).split(".")[-1] for b in node.bases] == [
         b.__name__ for b in value.__bases__ if b.__name__ != "pybind11_object"]
     members = stub_definitions(node.body)
     own = {k: v for k, v in vars(value).items()

@@ -3,6 +3,7 @@ iteration, pickles and copies (so that runs go to a process pool and back), a ru
 what made it, rasters over a receiver of one's choosing, and a table of the rays."""
 import concurrent.futures
 import copy
+import io
 import math
 import pickle
 import re
@@ -11,6 +12,7 @@ import sys
 
 import numpy as np
 import pytest
+from matplotlib import image as mpimg
 
 import polariskop
 from conftest import cli_run
@@ -218,3 +220,16 @@ def test_data_field_errors_of_a_missing_directory_are_file_not_found_errors(tmp_
     assert (error.errno, error.filename, error.code, error.site) == (2, str(target), 2, 73)
     assert str(error) == (f"{target}: data field error 2 (falscher Pfad oder file readonly) at "
                           "site 73: No such file or directory")
+
+
+def test_pictures_show_in_notebooks_and_stay_arrays(run):
+    picture = polariskop.image(run, "phase-mod2pi", cells=64)
+    assert isinstance(picture, polariskop.Picture) and isinstance(picture, np.ndarray)
+    assert (picture.shape, picture.dtype) == ((128, 128, 3), np.uint8)
+    assert np.array_equal(picture, np.asarray(picture)) and picture.sum() > 0
+    png = picture._repr_png_()
+    assert png.startswith(b"\x89PNG\r\n\x1a\n")
+    shown = mpimg.imread(io.BytesIO(png), format="png")
+    assert np.array_equal(np.rint(shown[..., :3] * 255).astype(np.uint8), picture)
+    assert (picture / 2)._repr_png_() is None  # no longer bytes of a picture
+    assert picture[..., 0]._repr_png_() is None
