@@ -17,8 +17,8 @@ int32_t opticsRecordCount(int surfaceCount);
 // Records 1 .. 6n + 9 of an open field, in the file's order.
 void writeOpticsRecords(DataFields& fields, int16_t file, const OpticsDataSet& optics);
 // Records 2 .. 6n + 9 into a data set whose surfaceCount is already n and whose arrays are
-// sized for it; false when an integer field does not fit its type or a value is one that
-// the dialogs would not take (opticsValuesAllowed).
+// sized for it; false when an integer field does not fit its type or a value is one that no
+// surface may hold (opticsValuesAllowed; any finite angle is kept).
 bool readOpticsRecords(DataFields& fields, int16_t file, OpticsDataSet& optics);
 
 // Whether saving the two data sets would give files of the same bytes (their names aside).
@@ -27,7 +27,7 @@ bool sameOpticsFile(const OpticsDataSet& a, const OpticsDataSet& b);
 // Creates (or replaces) the file, writes the data set and returns the file number.
 int16_t writeOpticsFile(DataFields& fields, const std::string& path, const OpticsDataSet& optics);
 // The data set of a whole optics data file; nothing when the file is not a complete optics
-// data file or holds a value that is not finite or that the dialogs would not take.
+// data file or holds a value that is not finite or that no surface may hold.
 std::optional<OpticsDataSet> readOpticsFile(DataFields& fields, const std::string& path);
 
 }  // namespace pk

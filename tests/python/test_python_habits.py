@@ -5,10 +5,12 @@ import concurrent.futures
 import copy
 import io
 import math
+import os
 import pickle
 import re
 import subprocess
 import sys
+import tempfile
 
 import numpy as np
 import pytest
@@ -233,3 +235,24 @@ def test_pictures_show_in_notebooks_and_stay_arrays(run):
     assert np.array_equal(np.rint(shown[..., :3] * 255).astype(np.uint8), picture)
     assert (picture / 2)._repr_png_() is None  # no longer bytes of a picture
     assert picture[..., 0]._repr_png_() is None
+
+
+REFUSED_WRITE = """
+import os, sys, polariskop
+try:
+    polariskop.fixed_data().write_opt(os.path.join(sys.argv[1], "kept.opt"))
+except PermissionError as error:
+    print(type(error).__name__, isinstance(error, polariskop.DataFieldError), error.errno,
+          error.code, error.site)
+"""
+
+
+def test_data_field_errors_of_a_refused_permission_are_permission_errors():
+    # A directory that takes no new files from its user (as root: from the user nobody).
+    with tempfile.TemporaryDirectory() as directory:
+        os.chmod(directory, 0o555)
+        as_nobody = {"user": 65534, "group": 65534} if os.geteuid() == 0 else {}
+        done = subprocess.run([sys.executable, "-c", REFUSED_WRITE, directory],
+                              capture_output=True, text=True, **as_nobody)
+    assert done.stdout.split() == ["DataFieldPermissionError", "True", "13", "2", "73"], \
+        done.stderr
