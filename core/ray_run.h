@@ -40,7 +40,8 @@ class RunObserver {
 };
 
 // The whole run: its data set, grid and options, and how it is computed: on how many threads
-// (0: all hardware threads) and in which lanes. Every choice gives the same files and reports.
+// (0: one per processor it may run on) and in which lanes. Every choice gives the same files
+// and reports.
 struct RunSetup {
   const OpticsDataSet& optics;
   const BundleGrid& grid;

@@ -19,6 +19,16 @@ for file in bin/polariskop bin/polariskop-cli \
 done
 [ -x "$root/bin/polariskop" ] && [ -x "$root/bin/polariskop-cli" ]
 
+# The Python package with its type stub, where the build has one.
+if [ -d "$build/python/polariskop" ]; then
+  package=$(find "$root/lib" -type d -name polariskop -path "*-packages/*" | head -n 1)
+  for file in __init__.py _picture.py __init__.pyi py.typed; do
+    [ -f "$package/$file" ] || { echo "missing after install: the Python package's $file"; exit 1; }
+  done
+  compgen -G "$package/_polariskop.*.so" >/dev/null ||
+    { echo "missing after install: the Python package's compiled module"; exit 1; }
+fi
+
 [ "$("$root/bin/polariskop-cli" --version)" = "polariskop-cli $version" ]
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/polariskop" --version)" = "polariskop $version" ]
 
