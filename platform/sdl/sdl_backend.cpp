@@ -32,6 +32,14 @@ int largestScaleThatFits() {
   return std::max(scale, 1);
 }
 
+// PrintScreen, or Shift+F12 where the desktop keeps PrintScreen for itself (no screen of
+// the program uses Shift+F12).
+bool isPictureKey(const SDL_Keysym& keysym) {
+  if (keysym.scancode == SDL_SCANCODE_PRINTSCREEN) return true;
+  return keysym.scancode == SDL_SCANCODE_F12 && (keysym.mod & KMOD_SHIFT) != 0 &&
+         (keysym.mod & (KMOD_CTRL | KMOD_ALT)) == 0;
+}
+
 }  // namespace
 
 SdlBackend::SdlBackend(const Options& options) {
@@ -191,7 +199,7 @@ void SdlBackend::pumpEvents() {
 void SdlBackend::handleEvent(const SDL_Event& event) {
   if (event.type == SDL_QUIT) {
     quitRequested_ = true;
-  } else if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN) {
+  } else if (event.type == SDL_KEYDOWN && isPictureKey(event.key.keysym)) {
     if (event.key.repeat == 0) savePicture();
   } else {
     if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event.window);

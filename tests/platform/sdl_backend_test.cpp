@@ -138,11 +138,17 @@ TEST_F(SdlBackendTest, PrintScreenSavesNumberedPicturesUnseenByTheProgram) {
   const std::filesystem::path directory = scratch.path();
   backend->setPictureDirectory([&] { return directory.string(); });
   text.writeText(1, 1, "\xDB", 0x0E);
-  for (int i = 0; i < 2; ++i) {
-    pushKey(SDL_KEYDOWN, SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
-    pushKey(SDL_KEYUP, SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
-    EXPECT_EQ(backend->pollKey(), "");
-  }
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
+  EXPECT_EQ(backend->pollKey(), "");
+  // Shift+F12 takes the same picture; F12 alone and Ctrl+Shift+F12 are keys of the program.
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_F12, SDLK_F12, KMOD_LSHIFT);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_F12, SDLK_F12, KMOD_LSHIFT);
+  EXPECT_EQ(backend->pollKey(), "");
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_F12, SDLK_F12);
+  EXPECT_EQ(backend->pollKey(), "\0\x86"s);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_F12, SDLK_F12, KMOD_LSHIFT | KMOD_LCTRL);
+  EXPECT_EQ(backend->pollKey(), "\0\x86"s);
   EXPECT_TRUE(std::filesystem::exists(directory / "bild001.png"));
   EXPECT_TRUE(std::filesystem::exists(directory / "bild002.png"));
   EXPECT_FALSE(std::filesystem::exists(directory / "bild003.png"));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real window under a virtual X server: Alt+D opens Datei, the drop-down on the screen
-# is the one the headless machine draws; PrintScreen in a directory the file selector
-# walked to saves the picture in the start directory and says so in the title; two Alt
+# is the one the headless machine draws; PrintScreen (and Shift+F12) in a directory the file
+# selector walked to saves the picture in the start directory and says so in the title; two Alt
 # taps end the program with status 0, and nothing was said on standard error.
 set -euo pipefail
 skip() { echo "SKIPPED: $*"; exit 77; }
@@ -85,6 +85,10 @@ wait_for 10 test -f "$start/bild001.png" || fail "PrintScreen saved no bild001.p
 [ ! -e "$start/sub/bild001.png" ] || fail "PrintScreen saved into the selector's directory"
 wait_for 2 title_is "polariskop: bild001.png gespeichert" || fail "the title says '$(title)'"
 wait_for 4 title_is polariskop || fail "the title keeps saying '$(title)'"
+# Shift+F12, for desktops that keep PrintScreen: the next picture, the selector untouched.
+xdotool key shift+F12
+wait_for 10 test -f "$start/bild002.png" || fail "Shift+F12 saved no bild002.png"
+wait_for 2 title_is "polariskop: bild002.png gespeichert" || fail "the title says '$(title)'"
 
 # Out of the selector, then two Alt taps in the main menu.
 xdotool key Escape
