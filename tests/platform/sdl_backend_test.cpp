@@ -199,26 +199,36 @@ TEST_F(SdlBackendTest, LargerWindowKeepsWholePixelsCentred) {
   }
 }
 
-// A poll right after a poll belongs to work in progress (a picture drawn cell by cell that
-// watches for Esc) and returns at once; a poll after a question for the Alt state or the
-// time belongs to a waiting loop and gives the processor back for a moment.
-TEST_F(SdlBackendTest, OnlyWaitingPollsPause) {
+// A poll after a question for the Alt state or the time belongs to a waiting loop: it
+// sleeps until something is due, the loop's deadline or the cursor's next blink. A poll
+// right after a poll belongs to work in progress (a picture drawn cell by cell that
+// watches for Esc) and returns at once.
+TEST_F(SdlBackendTest, WaitingPollsSleepUntilSomethingIsDueBusyPollsReturnAtOnce) {
   using Clock = std::chrono::steady_clock;
-  constexpr int kPolls = 100;
-  const auto waitingStart = Clock::now();
-  for (int i = 0; i < kPolls; ++i) {
-    backend->altHeld();
-    ASSERT_EQ(backend->pollKey(), "");
-  }
-  const std::chrono::duration<double> waiting = Clock::now() - waitingStart;
+  backend->pollKey();  // the window's own first events
+  const auto sleptFor = [&](double deadline) {
+    backend->present();
+    const double start = backend->elapsedSeconds();
+    if (deadline > 0) backend->wakeBy(start + deadline);
+    EXPECT_EQ(backend->pollKey(), "");
+    return backend->elapsedSeconds() - start;
+  };
+  const double untilDeadline = sleptFor(0.3);
+  EXPECT_GE(untilDeadline, 0.295);
+  EXPECT_LT(untilDeadline, 0.9);
+  text.showCursor(true);
+  EXPECT_LT(sleptFor(0), 0.26);  // the cursor's next blink
+  EXPECT_LT(sleptFor(0.9), 0.26);
+  text.showCursor(false);
+
+  backend->pollKey();
   const auto busyStart = Clock::now();
-  for (int i = 0; i < kPolls; ++i) {
+  for (int i = 0; i < 100; ++i) {
     text.writeText(1 + i % 80, 1, "x", 0x07);
     ASSERT_EQ(backend->pollKey(), "");
   }
   const std::chrono::duration<double> busy = Clock::now() - busyStart;
-  EXPECT_GE(waiting.count(), kPolls * 0.002);
-  EXPECT_LT(busy.count(), waiting.count() / 4);
+  EXPECT_LT(busy.count(), untilDeadline);
 }
 
 TEST_F(SdlBackendTest, ClockAndSoundWorkWithOrWithoutAnAudioDevice) {
