@@ -149,6 +149,7 @@ void SdlBackend::wakeBy(double seconds) {
 std::string SdlBackend::nextKey() {
   const bool waiting = askedSincePoll_;
   askedSincePoll_ = false;
+  keyboard_.pollBegins();
   pumpEvents();
   if (quitRequested_) throw ProgramExit{};
   showTitle();

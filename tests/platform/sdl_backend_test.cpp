@@ -126,6 +126,24 @@ TEST_F(SdlBackendTest, AltCombinationAndTap) {
   EXPECT_FALSE(backend->altHeld());
 }
 
+// An input box reads keys and never asks for Alt: an Alt pressed there (with B, or alone)
+// must not be seen as a tap by the menu bar afterwards, or its next Escape would end the
+// program.
+TEST_F(SdlBackendTest, AltPressedInADialogIsGoneWhenTheDialogCloses) {
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_LALT, SDLK_LALT);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_B, SDLK_b, KMOD_LALT);
+  pushText("b");
+  pushKey(SDL_KEYUP, SDL_SCANCODE_B, SDLK_b, KMOD_LALT);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_LALT, SDLK_LALT);
+  EXPECT_EQ(backend->waitKey(), "\0\x30"s);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_LALT, SDLK_LALT);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_LALT, SDLK_LALT);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN);
+  EXPECT_EQ(backend->waitKey(), "\r");
+  EXPECT_EQ(backend->pollKey(), "");
+  EXPECT_FALSE(backend->altHeld());
+}
+
 TEST_F(SdlBackendTest, ClosingTheWindowEndsTheProgram) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;

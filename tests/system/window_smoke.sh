@@ -90,9 +90,21 @@ xdotool key shift+F12
 wait_for 10 test -f "$start/bild002.png" || fail "Shift+F12 saved no bild002.png"
 wait_for 2 title_is "polariskop: bild002.png gespeichert" || fail "the title says '$(title)'"
 
-# Out of the selector, then two Alt taps in the main menu.
+# Out of the selector. Datei > Verzeichnis erzeugen: Esc in its selector, then Alt+B in the
+# name's input box and Enter; after the box "Verzeichnis kann nicht erzeugt werden!" the
+# menu bar must be inactive again, so that Escape there ends nothing.
 xdotool key Escape
 sleep 1.5
+xdotool key alt+d v
+sleep 6.5  # its two timed boxes first
+xdotool key Escape
+sleep 1.5
+xdotool key alt+b Return
+sleep 3.5
+xdotool key Escape
+sleep 1.5
+kill -0 "$pid" 2>/dev/null || fail "Escape after an Alt+B in an input box ended the program"
+# Then two Alt taps in the main menu.
 xdotool key Alt_L
 sleep 0.3
 xdotool key Alt_L
