@@ -8,6 +8,7 @@
 
 #include "platform/program_exit.h"
 #include "platform/screen_render.h"
+#include "platform/sdl/x11_title.h"
 
 namespace pk {
 namespace {
@@ -117,7 +118,7 @@ void SdlBackend::setTitle(const std::string& title) {
 void SdlBackend::showTitle() {
   const std::string title = title_.at(clock());
   if (window_ == nullptr || title == shownTitle_) return;
-  SDL_SetWindowTitle(window_, title.c_str());
+  if (!setX11Title(window_, title)) SDL_SetWindowTitle(window_, title.c_str());
   shownTitle_ = title;
 }
 

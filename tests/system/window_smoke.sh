@@ -2,14 +2,15 @@
 # The real window under a virtual X server: Alt+D opens Datei, the drop-down on the screen
 # is the one the headless machine draws; PrintScreen (and Shift+F12) in a directory the file
 # selector walked to saves the picture in the start directory and says so in the title; two Alt
-# taps end the program with status 0, and nothing was said on standard error.
+# taps end the program with status 0, and nothing was said on standard error. Between them,
+# an Alt+B in an input box, and the title of a loaded data set.
 set -euo pipefail
 skip() { echo "SKIPPED: $*"; exit 77; }
 
 if [ "${1:-}" != --inside ]; then
   window=$1
   cli=$2
-  for tool in xvfb-run Xvfb xdotool import convert; do
+  for tool in xvfb-run Xvfb xdotool xprop import convert; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
   done
   work=$(mktemp -d)
@@ -104,6 +105,23 @@ sleep 3.5
 xdotool key Escape
 sleep 1.5
 kill -0 "$pid" 2>/dev/null || fail "Escape after an Alt+B in an input box ended the program"
+
+# A data set loaded from "prüfung.opt" (the fixed data saved by the headless machine): the
+# title names it, in UTF-8 in _NET_WM_NAME and in Latin-1 in WM_NAME.
+printf 'alt+d\ntype f\nexpect o.k.\nwait 1\nalt+d\ntype s\nexpect Name des Files\ntype linse\nkey enter\nwait 1\n' \
+  >"$WORK/save.keys"
+mkdir "$WORK/saved"
+"$cli" replay "$WORK/save.keys" --dir "$WORK/saved"
+for dir in "$start" "$start/sub"; do cp "$WORK/saved/linse.opt" "$dir/prüfung.opt"; done
+xdotool key alt+d l
+sleep 1.5
+xdotool key End Return  # the last entry, the file, wherever the selector was left
+bytes() { xprop -id "$id" -notype -f "$1" 8x ' $0+' "$1" | sed -E 's/^[^ ]+ //; s/0x//g; s/, //g'; }
+hex() { printf "$1" | od -An -tx1 | tr -d ' \n'; }
+wait_for 5 title_is "polariskop — prüfung.opt" || fail "the title says '$(title)'"
+[ "$(bytes _NET_WM_NAME)" = "$(hex 'polariskop \xe2\x80\x94 pr\xc3\xbcfung.opt')" ] ||
+  fail "_NET_WM_NAME is $(bytes _NET_WM_NAME)"
+[ "$(bytes WM_NAME)" = "$(hex 'polariskop - pr\xfcfung.opt')" ] || fail "WM_NAME is $(bytes WM_NAME)"
 # Then two Alt taps in the main menu.
 xdotool key Alt_L
 sleep 0.3
