@@ -163,16 +163,18 @@ std::string SdlBackend::nextKey() {
 }
 
 void SdlBackend::sleepUntilDue() {
+  soundDue_ = sound_ ? sound_->closeWhenPlayedOut(clock()) : 0;
   const double milliseconds = std::ceil((nextDue() - clock()) * 1000);
   if (milliseconds > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds));
 }
 
-// The earliest of: the waiting loop's deadline, the title's own change, a change of the
-// screen held back by the frame rate, the cursor's next blink.
+// The earliest of: the waiting loop's deadline, the title's own change, the sound device's
+// closing, a change of the screen held back by the frame rate, the cursor's next blink.
 double SdlBackend::nextDue() {
   const double now = clock();
   double due = now + kLongestSleep;
   if (wakeBy_ > now) due = std::min(due, wakeBy_);
+  if (soundDue_ > now) due = std::min(due, soundDue_);
   if (title_.changesAt() > now) due = std::min(due, title_.changesAt());
   if (exposed_ || changedSinceShown(cursorBlinkOn())) {
     due = std::min(due, lastPresent_ + kFrameInterval);

@@ -111,7 +111,8 @@ class SdlBackend : public Backend {
   uint64_t counterStart_ = 0;
   double counterFrequency_ = 1;
   double lastPresent_ = -1;
-  double wakeBy_ = 0;  // the waiting loop's deadline for the next poll; 0: none
+  double soundDue_ = 0;  // when the sound device may be closed; 0: it is
+  double wakeBy_ = 0;    // the waiting loop's deadline for the next poll; 0: none
 };
 
 }  // namespace pk

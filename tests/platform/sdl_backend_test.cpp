@@ -249,6 +249,26 @@ TEST_F(SdlBackendTest, WaitingPollsSleepUntilSomethingIsDueBusyPollsReturnAtOnce
   EXPECT_LT(busy.count(), untilDeadline);
 }
 
+// An open audio device's thread wakes the program every few milliseconds even in silence:
+// the device is open while a tone plays and a moment after, then closed until the next.
+TEST_F(SdlBackendTest, TheSoundDeviceIsOpenOnlyAroundATone) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlSound sound;
+  ASSERT_TRUE(sound.available());
+  EXPECT_FALSE(sound.deviceOpen());
+  for (int tone = 0; tone < 2; ++tone) {
+    sound.play(2000, 0.05);
+    EXPECT_TRUE(sound.deviceOpen());
+    const Uint64 start = SDL_GetTicks64();
+    while (sound.closeWhenPlayedOut(static_cast<double>(SDL_GetTicks64()) / 1000) != 0 &&
+           SDL_GetTicks64() - start < 3000) {
+      SDL_Delay(10);
+    }
+    EXPECT_FALSE(sound.deviceOpen());
+    EXPECT_GE(SDL_GetTicks64() - start, 250u);  // the tone, and the moment after it
+  }
+}
+
 TEST_F(SdlBackendTest, ClockAndSoundWorkWithOrWithoutAnAudioDevice) {
   for (const std::string driver : {"none", "dummy"}) {
     setenv("SDL_AUDIODRIVER", driver.c_str(), 1);

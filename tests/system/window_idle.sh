@@ -28,8 +28,9 @@ seconds=10
 max_cpu_percent=0.5
 max_wakeups_per_second=20
 
+# With SDL's silent stand-in for a sound device, as a desktop would have one.
 LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-  env -u SDL_AUDIODRIVER "$window" 2>"$WORK/stderr" &
+  SDL_AUDIODRIVER=dummy "$window" 2>"$WORK/stderr" &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 for _ in $(seq 100); do
