@@ -5,39 +5,19 @@
 # machine does not change the result: at most 0.5 % of one processor and 20 wake-ups a
 # second.
 set -euo pipefail
-skip() { echo "SKIPPED: $*"; exit 77; }
+source "$(dirname "$0")/window_support.sh"
 
-if [ "${1:-}" != --inside ]; then
-  window=$1
-  for tool in xvfb-run Xvfb xdotool; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-  done
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  xvfb-run -a -s "-screen 0 1400x1050x24 -nolisten tcp" true 2>"$work/xvfb.err" ||
-    skip "xvfb cannot run here: $(head -1 "$work/xvfb.err")"
-  WORK=$work xvfb-run -a -s "-screen 0 1400x1050x24 -nolisten tcp" "$0" --inside "$window"
-  exit $?
-fi
+[ "${1:-}" = --inside ] || run_inside_xvfb 1400x1050x24 "$0" "$@"
 
 window=$2
-fail() { echo "FAILED: $*"; exit 1; }
-suppressions="$(cd "$(dirname "$0")" && pwd)/system_libraries.supp"
 cd "$WORK"
 seconds=10
 max_cpu_percent=0.5
 max_wakeups_per_second=20
 
 # With SDL's silent stand-in for a sound device, as a desktop would have one.
-LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-  SDL_AUDIODRIVER=dummy "$window" 2>"$WORK/stderr" &
-pid=$!
+start_window "$window" SDL_AUDIODRIVER=dummy
 trap 'kill $pid 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  xdotool search --name '^polariskop$' >/dev/null 2>&1 && break
-  sleep 0.1
-done
-xdotool search --name '^polariskop$' >/dev/null || fail "no window appeared"
 sleep 1  # drawn and settled
 
 # Processor ticks of the whole process (user + system), and the switches of every thread.

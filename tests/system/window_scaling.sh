@@ -3,38 +3,18 @@
 # 1280 x 960, and at an uneven size such as 1500 x 1000 it shows the screen enlarged by the
 # largest whole factor that fits, centred on black, every pixel a square of equal size.
 set -euo pipefail
-skip() { echo "SKIPPED: $*"; exit 77; }
+source "$(dirname "$0")/window_support.sh"
 
-if [ "${1:-}" != --inside ]; then
-  for tool in xvfb-run Xvfb xdotool import convert compare; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-  done
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  screen="-screen 0 1920x1200x24 -nolisten tcp"
-  xvfb-run -a -s "$screen" true 2>"$work/xvfb.err" ||
-    skip "xvfb cannot run here: $(head -1 "$work/xvfb.err")"
-  WORK=$work xvfb-run -a -s "$screen" "$0" --inside "$1" "$2"
-  exit $?
-fi
+[ "${1:-}" = --inside ] || run_inside_xvfb 1920x1200x24 "$0" "$@"
 
 window=$2
 cli=$3
-fail() { echo "FAILED: $*"; exit 1; }
-suppressions="$(cd "$(dirname "$0")" && pwd)/system_libraries.supp"
 cd "$WORK"
 
 printf 'expect keiner\npng headless.png\n' >main.keys
 "$cli" replay main.keys --dir "$WORK"
-LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-  env -u SDL_AUDIODRIVER "$window" 2>"$WORK/stderr" &
-pid=$!
+start_window "$window" -u SDL_AUDIODRIVER
 trap 'kill $pid 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  xdotool search --name '^polariskop$' >/dev/null 2>&1 && break
-  sleep 0.1
-done
-id=$(xdotool search --name '^polariskop$' | head -1) || fail "no window appeared"
 
 # The window shows the main screen enlarged k times, at (left, top), black around it.
 shows_scaled() {  # shows_scaled WIDTH HEIGHT K LEFT TOP
@@ -48,15 +28,11 @@ shows_scaled() {  # shows_scaled WIDTH HEIGHT K LEFT TOP
     black.png
   [ "$(convert black.png -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" = 0 ]
 }
-wait_until() {  # wait_until SECONDS COMMAND...
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do [ $SECONDS -lt $deadline ] || return 1; sleep 0.2; done
-}
-wait_until 10 shows_scaled 1280 960 2 0 0 || fail "the window did not open at twice the screen"
+wait_for 10 shows_scaled 1280 960 2 0 0 || fail "the window did not open at twice the screen"
 xdotool windowmove "$id" 0 0 windowsize "$id" 1500 1000
-wait_until 10 shows_scaled 1500 1000 2 110 20 ||
+wait_for 10 shows_scaled 1500 1000 2 110 20 ||
   fail "at 1500 x 1000 the screen is not twice enlarged and centred"
 xdotool windowsize "$id" 1000 700
-wait_until 10 shows_scaled 1000 700 1 180 110 ||
+wait_for 10 shows_scaled 1000 700 1 180 110 ||
   fail "at 1000 x 700 the screen is not shown once, centred"
 echo "window: 2x at the start, whole factors centred at 1500 x 1000 and 1000 x 700"

@@ -5,46 +5,23 @@
 # taps end the program with status 0, and nothing was said on standard error. Between them,
 # an Alt+B in an input box, and the title of a loaded data set.
 set -euo pipefail
-skip() { echo "SKIPPED: $*"; exit 77; }
+source "$(dirname "$0")/window_support.sh"
 
-if [ "${1:-}" != --inside ]; then
-  window=$1
-  cli=$2
-  for tool in xvfb-run Xvfb xdotool xprop import convert; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-  done
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  # One screen of 800 x 600: the window opens at scale 1, 640 x 480.
-  xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" true 2>"$work/xvfb.err" ||
-    skip "xvfb cannot run here: $(head -1 "$work/xvfb.err")"
-  WORK=$work xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" "$0" --inside "$window" "$cli"
-  exit $?
-fi
+# One screen of 800 x 600: the window opens at scale 1, 640 x 480.
+[ "${1:-}" = --inside ] || run_inside_xvfb 800x600x24 "$0" "$@"
 
 window=$2
 cli=$3
-fail() { echo "FAILED: $*"; exit 1; }
 start="$WORK/start"
 mkdir -p "$start/sub"
 cd "$start"
 
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
-wait_for() {  # wait_for SECONDS COMMAND...
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do [ $SECONDS -lt $deadline ] || return 1; sleep 0.1; done
-}
 title() { xdotool getwindowname "$id"; }
 title_is() { [ "$(title)" = "$1" ]; }
 
-# No sound card here: the start must be quiet all the same. In the sanitizer build the leak
-# check leaves out what system libraries keep.
-suppressions="$(cd "$(dirname "$0")" && pwd)/system_libraries.supp"
-LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-  env -u SDL_AUDIODRIVER "$window" 2>"$WORK/stderr" &
-pid=$!
-wait_for 10 xdotool search --name '^polariskop$' >/dev/null || fail "no window appeared"
-id=$(xdotool search --name '^polariskop$' | head -1)
+# No sound card here: the start must be quiet all the same.
+start_window "$window" -u SDL_AUDIODRIVER
 sleep 0.5
 
 # A loaded machine may take its time to draw: look until the box's grey is there.
