@@ -106,6 +106,6 @@ xdotool key Alt_L
 wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || { kill "$pid"; fail "the program did not end"; }
 status=0
 wait "$pid" || status=$?
-[ "$status" = 0 ] || fail "the program ended with status $status"
+[ "$status" = 0 ] || { cat "$WORK/stderr" | head -60; fail "the program ended with status $status"; }
 [ ! -s "$WORK/stderr" ] || { cat "$WORK/stderr"; fail "the program wrote to standard error"; }
 echo "window: Datei drawn, picture saved and confirmed, ended with status 0"
