@@ -44,8 +44,8 @@ struct PupilPoints {
 PupilPoints pupilPoints(const BundleGrid& grid);
 
 // Traces the grid's rays (the central ray without the plate) with the plan's surfaces, on
-// `threads` threads (0: one per processor it may run on) in the given lanes. Every thread count and
-// every lane path gives the same bundle.
+// `threads` threads (0: one per processor it may run on) in the given lanes. Every thread
+// count and every lane path gives the same bundle.
 TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int threads = 0,
                          LanePath lanes = LanePath::Widest);
 
