@@ -8,6 +8,7 @@
 #include "core/data_field.h"
 #include "core/map_picture.h"
 #include "core/phase_raster.h"
+#include "core/png_file.h"
 #include "core/raster_maps.h"
 #include "core/run_directory.h"
 #include "core/run_parameters.h"

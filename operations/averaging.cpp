@@ -21,6 +21,7 @@ namespace {
 
 constexpr int16_t kSiteRingCount = 45;
 constexpr int16_t kSiteRasterSize = 46;
+constexpr int16_t kSiteMean = 50;  // the averaged cells are written here
 
 bool confirmAveraging(Machine& machine) {
   TextScreen& text = machine.text();
@@ -67,6 +68,22 @@ class AveragingScreen : public AveragingObserver {
   Machine& machine_;
 };
 
+// The interior, then (unless Esc stopped it, leaving the raster partly averaged as the
+// warning said) the borders and the normalisation.
+void averageStoredRaster(Machine& machine, int16_t rasterFile, int32_t n) {
+  DataFields& fields = machine.dataFields();
+  AveragingScreen screen(machine);
+  const std::optional<float> m = averageInterior(fields, rasterFile, n, screen);
+  if (!m) return;
+  averageBorders(fields, rasterFile, n);
+  showProgress(machine, cp437("100 % der Mittelung fertig"));
+  // With every interior mean 0 there is nothing to divide by: the raster stays as averaged.
+  if (*m > 0) {
+    showRasterMaximum(machine, *m);
+    normaliseRaster(fields, rasterFile, *m, n);
+  }
+}
+
 }  // namespace
 
 void averageRaster(Machine& machine, RunState& run) {
@@ -91,19 +108,13 @@ void averageRaster(Machine& machine, RunState& run) {
   }
   machine.graphics().locate(3, 1);
   machine.printLine(cp437("* * * * *  M i t t e l u n g  l ä u f t  * * * * * "));
-  AveragingScreen screen(machine);
-  const std::optional<float> m = averageInterior(fields, run.rasterFile, n, screen);
-  if (!m) {
-    machine.files().closeAll();  // left partly averaged, as the warning said
-    return;
-  }
-  averageBorders(fields, run.rasterFile, n);
-  showProgress(machine, cp437("100 % der Mittelung fertig"));
-  // With every interior mean 0 there is nothing to divide by: the raster stays as averaged.
-  if (*m > 0) {
-    showRasterMaximum(machine, *m);
-    normaliseRaster(fields, run.rasterFile, *m, n);
-  }
+  // The averaging rewrites a copy that takes raster.dat's place when done: it never writes
+  // through the name (a link in a received directory), and a failure leaves raster.dat whole.
+  WholeField raster(fields, dataFieldPath(run, kRasterField), NameOwner::Program);
+  machine.files().close(run.rasterFile);
+  run.rasterFile = raster.openCopy(kFourByteRecords);
+  raster.naming([&] { averageStoredRaster(machine, run.rasterFile, n); });
+  raster.commit(kSiteMean);
   machine.files().closeAll();
 }
 

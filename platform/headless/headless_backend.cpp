@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "base/cp437.h"
+#include "core/png_file.h"
 #include "platform/program_exit.h"
 #include "platform/screen_render.h"
 
