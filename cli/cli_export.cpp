@@ -113,6 +113,11 @@ int cliExport(const Arguments& args) {
     machine.files().closeAll();
     std::cerr << "polariskop-cli export: " << describeFieldError(error) << "\n";
     return kExitFailed;
+  } catch (const ShortField& field) {
+    machine.files().closeAll();
+    std::cerr << "polariskop-cli export: " << words.directory
+              << ": damaged data directory: " << describeShortField(field) << "\n";
+    return kExitFailed;
   }
   machine.files().closeAll();
   if (!rays) {

@@ -45,7 +45,7 @@ struct PerRayField {
   const char* shownAs;
 };
 
-constexpr std::array<PerRayField, 3> kPerRayFields = {
+constexpr std::array<PerRayField, 3> kPhaseSourceFields = {
     {{kXkoordField, "xkoord.dat"}, {kYkoordField, "ykoord.dat"}, {kDeltaField, "delta.dat"}}};
 
 // Site numbers of buildPhaseRaster.
@@ -78,8 +78,8 @@ void fillPhaseRaster(DataFields& fields, const RunState& run, const PhaseRasterS
   const int32_t totalRays = source.totalRays;
   const double a = source.halfEdge;
   std::array<int16_t, 3> perRay{};
-  for (size_t f = 0; f < kPerRayFields.size(); ++f) {
-    perRay[f] = fields.open(dataFieldPath(run, kPerRayFields[f].file), kFourByteRecords);
+  for (size_t f = 0; f < kPhaseSourceFields.size(); ++f) {
+    perRay[f] = fields.open(dataFieldPath(run, kPhaseSourceFields[f].file), kFourByteRecords);
   }
   const double w = phaseCellWidth(a, n);
   for (int32_t k = 1; k <= totalRays; ++k) {
@@ -117,7 +117,7 @@ int moduloPhaseColour(float v) {
 MissingFields missingPhaseFields(const FileSystem& files, const RunState& run) {
   MissingFields missing;
   if (!hasDataField(files, run, kPhrasterField)) {
-    for (const PerRayField& field : kPerRayFields) {
+    for (const PerRayField& field : kPhaseSourceFields) {
       if (hasDataField(files, run, field.file)) continue;
       if (missing.files.empty()) missing.files.push_back(kPhrasterField);
       missing.files.push_back(field.file);
@@ -143,12 +143,9 @@ PhaseRasterSource readPhaseRasterSource(DataFields& fields, const RunState& run,
 
 bool perRayFieldsHoldRays(const FileSystem& files, const RunState& run, int32_t totalRays) {
   if (totalRays < 1 || totalRays - 1 >= kRayCapacity) return false;
-  for (const PerRayField& field : kPerRayFields) {
-    if (files.fileSize(dataFieldPath(run, field.file)) < int64_t{kFourByteRecords} * totalRays) {
-      return false;
-    }
-  }
-  return true;
+  std::vector<const char*> names;
+  for (const PerRayField& field : kPhaseSourceFields) names.push_back(field.file);
+  return !firstShortField(files, run, names, totalRays);
 }
 
 int16_t buildPhaseRaster(DataFields& fields, const RunState& run, const PhaseRasterSource& source,
