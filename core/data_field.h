@@ -47,8 +47,9 @@ const char* typeNameOf(ElementType type);
 
 class DataFields;
 
-// Creates (or replaces) a field of d1 x d2 zero elements plus two zero bytes and leaves it
-// open for element access. path is resolved against the current directory.
+// Creates a field of d1 x d2 zero elements plus two zero bytes, fresh (an old file or link of
+// that name is replaced, never written through), and leaves it open for element access.
+// path is resolved against the current directory.
 int16_t createDataField(DataFields& fields, const std::string& path, const std::string& typeName,
                         int32_t d1, int32_t d2, int16_t& fileNumber);
 // The same for a field whose whole content the caller writes itself: the space is allocated

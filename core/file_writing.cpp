@@ -152,6 +152,11 @@ bool FileReplacement::commit() {
   stream_ = nullptr;
   if (std::fclose(stream) != 0) return fail();
   if (inPlace_) return true;
+  // The file that is replaced keeps its permissions.
+  struct stat old {};
+  if (::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    ::chmod(writingPath_.c_str(), old.st_mode & 07777);
+  }
   if (std::rename(writingPath_.c_str(), target_.c_str()) != 0) return fail();
   temporaryExists_ = false;
   removeTemporary();

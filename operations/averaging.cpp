@@ -21,7 +21,6 @@ namespace {
 
 constexpr int16_t kSiteRingCount = 45;
 constexpr int16_t kSiteRasterSize = 46;
-constexpr int16_t kSiteMean = 50;  // the averaged cells are written here
 
 bool confirmAveraging(Machine& machine) {
   TextScreen& text = machine.text();
@@ -63,26 +62,12 @@ class AveragingScreen : public AveragingObserver {
     const auto percent = static_cast<int32_t>(std::nearbyint(100.0 * x / n));
     showProgress(machine_, formatNumber(percent) + cp437("% der Mittelung fertig"));
   }
+  void bordersAveraged() override { showProgress(machine_, cp437("100 % der Mittelung fertig")); }
+  void normalising(float m) override { showRasterMaximum(machine_, m); }
 
  private:
   Machine& machine_;
 };
-
-// The interior, then (unless Esc stopped it, leaving the raster partly averaged as the
-// warning said) the borders and the normalisation.
-void averageStoredRaster(Machine& machine, int16_t rasterFile, int32_t n) {
-  DataFields& fields = machine.dataFields();
-  AveragingScreen screen(machine);
-  const std::optional<float> m = averageInterior(fields, rasterFile, n, screen);
-  if (!m) return;
-  averageBorders(fields, rasterFile, n);
-  showProgress(machine, cp437("100 % der Mittelung fertig"));
-  // With every interior mean 0 there is nothing to divide by: the raster stays as averaged.
-  if (*m > 0) {
-    showRasterMaximum(machine, *m);
-    normaliseRaster(fields, rasterFile, *m, n);
-  }
-}
 
 }  // namespace
 
@@ -108,13 +93,8 @@ void averageRaster(Machine& machine, RunState& run) {
   }
   machine.graphics().locate(3, 1);
   machine.printLine(cp437("* * * * *  M i t t e l u n g  l ä u f t  * * * * * "));
-  // The averaging rewrites a copy that takes raster.dat's place when done: it never writes
-  // through the name (a link in a received directory), and a failure leaves raster.dat whole.
-  WholeField raster(fields, dataFieldPath(run, kRasterField), NameOwner::Program);
-  machine.files().close(run.rasterFile);
-  run.rasterFile = raster.openCopy(kFourByteRecords);
-  raster.naming([&] { averageStoredRaster(machine, run.rasterFile, n); });
-  raster.commit(kSiteMean);
+  AveragingScreen screen(machine);
+  averageStoredRaster(fields, run, n, screen);
   machine.files().closeAll();
 }
 
