@@ -1,8 +1,8 @@
 // A data directory from anyone: its fields are files, or symbolic links to files outside it
-// that exist or not, or to a directory. A ray computation into it, both phase images (the
-// phase raster built where it is missing) and the averaging work on it; a data field error
-// may end any of them. Nothing outside the directory is created or changed, and no
-// temporary file stays behind.
+// that exist or not, or to a directory. What writes into a data directory works on it, as the
+// menu entries do once the directory is chosen: the phase raster built where it is missing,
+// the averaging and a ray computation; a data field error may end any of them. Nothing outside the
+// directory is created or changed, and no temporary file stays behind.
 //
 // The input is a list of fields: one byte for the field, one for its kind, two for its
 // length (least significant first), then its bytes. Fields the input does not name are
@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/averaging.h"
 #include "core/bundle_grid.h"
@@ -23,9 +25,6 @@
 #include "core/run_directory.h"
 #include "core/run_parameters.h"
 #include "fuzz/fuzz_support.h"
-#include "operations/phase_image.h"
-#include "platform/machine.h"
-#include "platform/null_backend.h"
 
 namespace {
 
@@ -97,21 +96,40 @@ const pk::TracedBundle& smallBundle() {
   return bundle;
 }
 
-void phaseImages(const std::string& dir) {
-  for (const int32_t mode : {pk::kTotalPhaseImage, pk::kModuloPhaseImage}) {
-    pk::NullBackend backend;
-    pk::Machine machine(backend, dir, "/dev/null");
-    pk::RunState run;
-    run.dataDirectory = dir;
-    machine.setGraphicsMode();
-    try {
-      if (!pk::missingPhaseFields(machine.fileSystem(), run).any()) {
-        pk::drawStoredPhaseImage(machine, run, mode);
+// The ring count and raster size of paramet.dat, when they fit a ray computation (as the
+// menu entries check them before they read or write a raster).
+std::optional<std::pair<int32_t, int32_t>> storedSizes(pk::DataFields& fields,
+                                                       const pk::RunState& run) {
+  const int32_t rings =
+      pk::readRunParameter(fields, run.parametFile, pk::ParametLayout::rings(), 0);
+  const int64_t bytes = fields.fileSystem().fileSize(pk::dataFieldPath(run, pk::kParametField));
+  if (!pk::ringCountFits(rings, bytes)) return std::nullopt;
+  const int32_t n =
+      pk::readRunParameter(fields, run.parametFile, pk::ParametLayout{rings}.rasterSize(), 0);
+  if (!pk::rasterSizeFits(n)) return std::nullopt;
+  return std::pair{rings, n};
+}
+
+// The phase raster as a phase image builds it where it is missing.
+void phaseRaster(const std::string& dir) {
+  pk::DataFields fields(dir);
+  pk::RunState run;
+  run.dataDirectory = dir;
+  try {
+    const pk::FileSystem& files = fields.fileSystem();
+    if (!pk::hasDataField(files, run, pk::kPhrasterField) &&
+        !pk::missingPhaseFields(files, run).any()) {
+      run.parametFile = fields.open(pk::dataFieldPath(run, pk::kParametField), 4);
+      if (const auto sizes = storedSizes(fields, run)) {
+        const pk::PhaseRasterSource source = pk::readPhaseRasterSource(fields, run, sizes->first);
+        if (pk::perRayFieldsHoldRays(files, run, source.totalRays)) {
+          pk::buildPhaseRaster(fields, run, source, sizes->second);
+        }
       }
-    } catch (const pk::FieldError&) {
     }
-    machine.files().closeAll();
+  } catch (const pk::FieldError&) {
   }
+  fields.files().closeAll();
 }
 
 // Mittelung as the menu entry runs it once the directory is chosen and checked.
@@ -123,13 +141,8 @@ void averaging(const std::string& dir) {
   try {
     if (!pk::missingRunFields(fields.fileSystem(), run).any()) {
       pk::openRunFields(fields, run);
-      const int32_t rings =
-          pk::readRunParameter(fields, run.parametFile, pk::ParametLayout::rings(), 45);
-      const int64_t bytes = fields.fileSystem().fileSize(pk::dataFieldPath(run, pk::kParametField));
-      if (pk::ringCountFits(rings, bytes)) {
-        const int32_t n = pk::readRunParameter(fields, run.parametFile,
-                                               pk::ParametLayout{rings}.rasterSize(), 46);
-        if (pk::rasterSizeFits(n)) pk::averageStoredRaster(fields, run, n, quiet);
+      if (const auto sizes = storedSizes(fields, run)) {
+        pk::averageStoredRaster(fields, run, sizes->second, quiet);
       }
     }
   } catch (const pk::FieldError&) {
@@ -168,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::create_directories(outside);
   writeFields(dir, outside, {reinterpret_cast<const char*>(data), size});
   const std::map<std::string, std::string> before = contents(outside);
-  phaseImages(dir);
+  phaseRaster(dir);
   averaging(dir);
   pk::fuzz::require(contents(outside) == before, "a file outside the directory was written");
   rayComputation(dir);
