@@ -61,16 +61,23 @@ std::string fileNamedBy(const std::string& path) {
   return ::realpath(path.c_str(), resolved) != nullptr ? resolved : path;
 }
 
-// A new hidden file (the file selector leaves it out) beside target: its name, and the
-// descriptor or -1 with errno set.
-int createBeside(const std::string& target, std::string& name) {
+// A new hidden file (the file selector leaves it out) beside target: its name, its slot among
+// the pending ones (taken before the file exists, so that no signal finds it unknown), and
+// the descriptor or -1 with errno set.
+int createBeside(const std::string& target, std::string& name, int& slot) {
   static std::atomic<unsigned> made{0};
   const std::string stem = directoryOf(target) + "." + fileNameOf(target).substr(0, 64) + "." +
                            std::to_string(::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = stem + "-" + std::to_string(made++) + ".tmp";
+    slot = rememberPending(name);
     const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) return fd;
+    const int error = errno;
+    forgetPending(slot);
+    slot = -1;
+    errno = error;
+    if (error != EEXIST) return -1;
   }
   return -1;
 }
@@ -114,14 +121,21 @@ FileReplacement::FileReplacement(const std::string& path, NameOwner owner) {
     target_ = writingPath_ = path;
     return;
   }
+  // A directory or a device in a data directory is never replaced.
+  struct stat entry {};
+  if (owner == NameOwner::Program && ::lstat(path.c_str(), &entry) == 0 &&
+      !S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) {
+    errno = S_ISDIR(entry.st_mode) ? EISDIR : EEXIST;
+    fail();
+    return;
+  }
   target_ = owner == NameOwner::User ? fileNamedBy(path) : path;
   std::string temporary;
-  const int fd = createBeside(target_, temporary);
+  const int fd = createBeside(target_, temporary, pendingSlot_);
   if (fd < 0) {
     fail();
     return;
   }
-  pendingSlot_ = rememberPending(temporary);
   writingPath_ = temporaryPath_ = temporary;
   temporaryExists_ = true;
   stream_ = ::fdopen(fd, "wb");

@@ -17,7 +17,8 @@ int createFreshFile(const std::string& path);
 
 // Whose name a file written whole has.
 enum class NameOwner {
-  Program,  // a field in a data directory: a symbolic link there is replaced, never followed
+  Program,  // a field in a data directory: a symbolic link there is replaced, never followed,
+            // and a directory or device of that name is never replaced
   User,     // a name the user gave: a link leads to the file that is replaced, and a device or
             // a pipe takes the bytes as they come
 };

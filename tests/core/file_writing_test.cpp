@@ -74,6 +74,9 @@ TEST(FileWriting, AReplacementTakesThePlaceOfTheNameOrOfTheFileTheUserNamed) {
   EXPECT_EQ(fileBytes(dir.file("home/picture")), "new picture");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("home")), fs::directory_iterator()), 2);
 
+  FileReplacement overADirectory(dir.file("home"), NameOwner::Program);
+  EXPECT_FALSE(overADirectory.ready());
+  EXPECT_TRUE(fs::is_directory(dir.file("home")));
   FileReplacement nowhere(dir.file("no/such/file"), NameOwner::User);
   EXPECT_FALSE(nowhere.ready());
   EXPECT_EQ(nowhere.failure(), "No such file or directory");
