@@ -1,6 +1,7 @@
 #include "core/data_field.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -362,7 +363,9 @@ int16_t WholeField::create(ElementType type, int32_t d1, int32_t d2, int16_t sit
 
 int16_t WholeField::openCopy(int elementSize) {
   if (!replacement_.ready() || !replacement_.copyCurrentContent()) {
-    fields_.require(kFieldCannotCreate, 0, path_);
+    const int error = replacement_.error();
+    const bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
+    fields_.require(full ? kFieldCreateDiskFull : kFieldCannotCreate, 0, path_);
   }
   file_ = naming([&] { return fields_.open(replacement_.writingPath(), elementSize); });
   return file_;

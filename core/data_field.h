@@ -145,7 +145,7 @@ class WholeField {
   // Creates the field (see DataFields::create) and returns its file number.
   int16_t create(ElementType type, int32_t d1, int32_t d2, int16_t site);
   // Opens a copy of the file's current content for records of elementSize bytes; a failure
-  // is code 2 at site 0, as opening the file itself.
+  // is code 2 at site 0, as opening the file itself, or code 3 where the copy found no room.
   int16_t openCopy(int elementSize);
   // work(), its data field errors naming the path.
   template <typename Work>

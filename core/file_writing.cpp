@@ -178,7 +178,8 @@ bool FileReplacement::commit() {
 }
 
 bool FileReplacement::fail() {
-  failure_ = std::strerror(errno);
+  error_ = errno;
+  failure_ = std::strerror(error_);
   writingPath_.clear();
   if (stream_ != nullptr) std::fclose(stream_);
   stream_ = nullptr;

@@ -44,8 +44,9 @@ class FileReplacement {
   // failure()) when the bytes could not all be written or the name not replaced, and then
   // the temporary file is gone and the old file stays.
   bool commit();
-  // Why the last step failed, in the system's words (strerror).
+  // Why the last step failed, in the system's words (strerror), and as its errno.
   const std::string& failure() const { return failure_; }
+  int error() const { return error_; }
 
  private:
   bool fail();
@@ -59,6 +60,7 @@ class FileReplacement {
   bool inPlace_ = false;
   int pendingSlot_ = -1;
   std::string failure_;
+  int error_ = 0;
 };
 
 // From now on Ctrl+C (SIGINT) and SIGTERM first remove every temporary file not yet committed,

@@ -129,6 +129,28 @@ TEST(FullDisk, APhaseImageThatMeetsAFullDiskShowsItsErrorAndLeavesNoPhaseRaster)
   EXPECT_EQ(cellColour(again->machine.graphics(), kN, 51, 51), 9);
 }
 
+// The averaging writes a fresh copy: without room for it, the error of a field that cannot be
+// created, and raster.dat as it was.
+TEST(FullDisk, AnAveragingWithoutRoomForItsCopyLeavesTheRasterAsItWas) {
+  TempDir dir;
+  const std::string run = dir.file("lauf");
+  fs::create_directories(run);
+  test::FullDisk disk(run);
+  {
+    FieldWriter writer(run);
+    writer.paramet(StoredRun{});
+    writer.raster("raster.dat", kN, [](int i, int j) { return i == 50 && j == 50 ? 1.0f : 0.0f; });
+  }
+  const auto before = contents(run);
+  disk.fill();
+  auto session = runScript(kAveraging + kThroughTheErrorScreen, {run, ""});
+  ASSERT_EQ(session->result.status, 0) << session->result.message;
+  const GraphicsScreen& shown = session->machine.graphics();
+  EXPECT_EQ(textRow(shown, 2), "Fehler bei virtueller Datenfeldoperation 0");
+  EXPECT_EQ(textRow(shown, 3), "Datenträger voll");
+  EXPECT_EQ(contents(run), before);
+}
+
 // Datei > Optikdaten speichern over an existing file on a full disk: the error screen of the
 // creation, and the old file whole.
 TEST(FullDisk, AnOpticsFileSaveThatMeetsAFullDiskKeepsTheOldFile) {
