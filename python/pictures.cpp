@@ -1,11 +1,11 @@
 // Pictures for notebooks: the PNG bytes of an RGB array, which polariskop.Picture (the array
 // image() returns) gives Jupyter through _repr_png_.
 #include <pybind11/numpy.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
 
 #include "base/rgb_image.h"
 #include "python/bindings.h"
@@ -15,22 +15,17 @@ namespace {
 
 using Pixels = py::array_t<uint8_t, py::array::c_style | py::array::forcecast>;
 
-// The picture goes through a file of a fresh private directory, the one way the PNG writer
-// takes.
+// The picture encoded into memory.
 std::string encodedPng(const RgbImage& image) {
-  std::string directory = (std::filesystem::temp_directory_path() / "polariskop-XXXXXX").string();
-  if (::mkdtemp(directory.data()) == nullptr) throw py::error_already_set();
-  const std::string file = directory + "/picture.png";
-  std::string error;
-  const bool written = writePng(file, image, &error);
-  std::string bytes;
-  if (written) {
-    std::ifstream in(file, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(directory, ignored);
-  if (!written) raiseValueError("the picture cannot be encoded as PNG: " + error);
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* memory = ::open_memstream(&buffer, &size);
+  if (memory == nullptr) throw std::bad_alloc();
+  const bool encoded = encodePng(memory, image);
+  std::fclose(memory);  // sets buffer and size
+  std::string bytes(buffer, encoded ? size : 0);
+  std::free(buffer);
+  if (!encoded) raiseValueError("the picture cannot be encoded as PNG");
   return bytes;
 }
 

@@ -153,9 +153,11 @@ Run readRun(const std::filesystem::path& path, const std::optional<OpticsDataSet
     throw py::error_already_set();
   }
   std::optional<StoredRays> rays;
-  {
+  try {
     py::gil_scoped_release unlocked;
     rays = readStoredRays(fields, state);
+  } catch (const ShortField& field) {
+    raiseDamagedDirectory("'" + directory + "': " + describeShortField(field));
   }
   if (!rays) raiseDamagedDirectory("'" + directory + "': " + cp437ToUtf8(damagedDirectoryText()));
   Run run;
