@@ -66,6 +66,11 @@ def stub_parameters(node):
     return [(a.arg, None if d is None else ast.unparse(d)) for a, d in zip(arguments, defaults)]
 
 
+def constructs(init):
+    """Whether a class's __init__ is one the module defines (not pybind11's refusal)."""
+    return inspect.isfunction(init) or (init.__doc__ or "").startswith("__init__(")
+
+
 def same_parameters(function, node):
     runtime = runtime_parameters(function)
     stub = stub_parameters(node)
@@ -105,7 +110,7 @@ def test_every_public_name_is_in_the_stub_as_the_module_has_it(name):
         b.__name__ for b in value.__bases__ if b.__name__ != "pybind11_object"]
     members = stub_definitions(node.body)
     own = {k: v for k, v in vars(value).items()
-           if not k.startswith("_") or k in OWN_SPECIAL}
+           if not k.startswith("_") or k in OWN_SPECIAL or k == "__init__" and constructs(v)}
     if issubclass(value, BaseException):
         return  # their attributes belong to each error, not to the class
     assert sorted(members) == sorted(own), "the stub's members against the module's"
