@@ -134,6 +134,7 @@ std::string HeadlessBackend::pollKey() {
           steps_.pop_front();
           continue;
         }
+        if (onlyWaitingForInput()) skipIdlePollsBefore(step.tick);
         return idle();
       case K::Expect:
         if (visible(step.text)) {
@@ -180,8 +181,20 @@ std::string HeadlessBackend::idle() {
   // one that polls straight after polling is at work, e.g. drawing and watching for Esc.
   ticks_ += waiting_ || askedSincePoll_ ? kIdlePollTicks : kBusyPollTicks;
   askedSincePoll_ = false;
+  askedTimeSincePoll_ = false;
   if (ranOut_ && ticks_ - ranOutTick_ > kIdleAfterScript) endProgram();
   return {};
+}
+
+// A program blocked for a key, or polling for keys and Alt without looking at the time, does
+// the same at every idle poll until a key comes.
+bool HeadlessBackend::onlyWaitingForInput() const {
+  return (waiting_ || askedSincePoll_) && !askedTimeSincePoll_;
+}
+
+// The clock as the idle polls up to the last one before tick would leave it, in one step.
+void HeadlessBackend::skipIdlePollsBefore(int64_t tick) {
+  ticks_ += (tick - ticks_ - 1) / kIdlePollTicks * kIdlePollTicks;
 }
 
 // Nothing more to type: a program that blocks for a key is ended as a closed window would
@@ -203,6 +216,7 @@ bool HeadlessBackend::altHeld() {
 
 double HeadlessBackend::elapsedSeconds() {
   askedSincePoll_ = true;
+  askedTimeSincePoll_ = true;
   return static_cast<double>(ticks_) / kTicksPerSecond;
 }
 

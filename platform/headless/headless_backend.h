@@ -134,6 +134,8 @@ class HeadlessBackend : public Backend {
 
   void expand(const ScriptAction& action);
   std::string idle();
+  bool onlyWaitingForInput() const;
+  void skipIdlePollsBefore(int64_t tick);
   std::string scriptExhausted();
   bool visible(const std::string& cp437Text) const;
   void takeScreen(const Step& step);
@@ -149,7 +151,8 @@ class HeadlessBackend : public Backend {
   std::string pictureDirectory_;
   WindowTitle title_;
   const Display* display_ = nullptr;
-  bool askedSincePoll_ = false;  // time or Alt asked for since the last poll
+  bool askedSincePoll_ = false;      // time or Alt asked for since the last poll
+  bool askedTimeSincePoll_ = false;  // the time asked for since the last poll
   std::vector<ScriptAction> actions_;
   size_t nextAction_ = 0;
   std::deque<Step> steps_;

@@ -162,6 +162,45 @@ TEST(KeyScript, VirtualClockStartsAtTenAndMovesOnlyWhileWaiting) {
   EXPECT_EQ(times, (std::vector<std::string>{"10:00:00", "10:00:01", "23:59:59", "00:00:00"}));
 }
 
+// A program that only waits for a key lets a long wait pass in a few polls, on the clock the
+// idle polls would have reached; one that watches the time gets every poll.
+TEST(KeyScript, ALongWaitCostsFewPollsWhereNothingButAKeyIsAwaited) {
+  const struct {
+    const char* what;
+    ProgramBody body;
+    int64_t mostPolls;
+  } cases[] = {
+      {"a waiting read", [](Machine& m, ProgramState&) { m.readKeyWait(); }, 10},
+      {"polls for keys and Alt (the menu bar)",
+       [](Machine& m, ProgramState&) {
+         while (m.readKeyNoWait().empty()) m.isAltHeld();
+       },
+       10},
+      {"polls and watches the time (a timed box)",
+       [](Machine& m, ProgramState&) {
+         while (m.readKeyNoWait().empty()) m.elapsedSeconds();
+       },
+       1000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int64_t polls = 0;
+    ScriptSession session("wait 10000.005\ntype x\n", {});
+    session.backend.setPollWatch([&] { ++polls; });
+    c.body(session.machine, session.state);
+    // The wait's end on the idle polls' 10 ms steps (from a first busy poll of 1 ms or not),
+    // then the key's own idle poll.
+    const int64_t idle = HeadlessBackend::kIdlePollTicks;
+    EXPECT_GE(session.backend.ticks(), 10000005 + idle);
+    EXPECT_LE(session.backend.ticks(), 10000005 + 2 * idle);
+    if (c.mostPolls < 1000000) {
+      EXPECT_LE(polls, c.mostPolls);
+    } else {
+      EXPECT_GE(polls, 1000000);
+    }
+  }
+}
+
 TEST(KeyScript, ExpectWaitsForTheTextAndFailsAfterSixtySeconds) {
   const auto showLater = [](Machine& m, ProgramState&) {
     while (m.elapsedSeconds() < 5) m.readKeyNoWait();
