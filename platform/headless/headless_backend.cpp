@@ -55,6 +55,10 @@ void HeadlessBackend::expand(const ScriptAction& action) {
         add(K::Key, key);
       }
       break;
+    case ScriptAction::Kind::Type:
+      // One step for the whole text: a long line costs its bytes, not a step per key.
+      add(K::Type, action.text);
+      break;
     case ScriptAction::Kind::AltTap:
       add(K::AltDown);
       add(K::HoldAlt, {}, ticks_ + kAltHoldLimit);
@@ -113,6 +117,14 @@ std::string HeadlessBackend::pollKey() {
         steps_.pop_front();
         return key;
       }
+      case K::Type:
+        if (step.next == step.text.size()) {
+          steps_.pop_front();
+          continue;
+        }
+        step.idled = !step.idled;
+        if (step.idled) return idle();
+        return std::string(1, step.text[step.next++]);
       case K::AltDown:
         altDown_ = true;
         altSeen_ = false;
@@ -325,6 +337,12 @@ void HeadlessBackend::finishAfterProgramEnd() {
         case K::Key:
           recordFailure(step.line, "the program has ended; keys are left unread");
           return;
+        case K::Type:
+          if (step.next < step.text.size()) {
+            recordFailure(step.line, "the program has ended; keys are left unread");
+            return;
+          }
+          break;
         case K::Expect:
           if (!visible(step.text)) {
             recordFailure(step.line,

@@ -35,6 +35,7 @@ inline constexpr char kPrintScreenScan = 0x37;
 struct ScriptAction {
   enum class Kind {
     Keys,    // keys: key strings, one per poll
+    Type,    // text: characters (code page 437), one key each
     AltTap,  // a lone tap of Alt
     AltKey,  // keys[0] pressed while Alt is held
     AltDown,
@@ -118,6 +119,7 @@ class HeadlessBackend : public Backend {
       AltDown,
       AltUp,
       HoldAlt,
+      Type,  // text: the characters still to come from `next` on, each after an idle poll
       WaitUntil,
       Expect,
       Screen,
@@ -130,6 +132,8 @@ class HeadlessBackend : public Backend {
     int line = 0;
     std::string text;
     int64_t tick = 0;
+    size_t next = 0;
+    bool idled = false;  // the idle poll before text[next] has been
   };
 
   void expand(const ScriptAction& action);

@@ -10,6 +10,7 @@
 
 #include "base/cp437.h"
 #include "platform/program_exit.h"
+#include "tests/support/memory_peak.h"
 #include "tests/support/scratch_directory.h"
 #include "ui/menu_engine.h"
 
@@ -199,6 +200,22 @@ TEST(KeyScript, ALongWaitCostsFewPollsWhereNothingButAKeyIsAwaited) {
       EXPECT_GE(polls, 1000000);
     }
   }
+}
+
+// A 16 MiB type line costs a few times its bytes, not a step of its own per key.
+TEST(KeyScript, ALongTypeLineCostsMemoryInProportionToItsBytes) {
+  const size_t length = size_t{16} << 20;
+  const std::string script = "type " + std::string(length, 'a') + "x\n";
+  std::string firstTwo;
+  const std::optional<int64_t> growth = test::peakMemoryGrowth([&] {
+    auto session = runScript(script, {}, [&](Machine& m, ProgramState&) {
+      firstTwo = m.readKeyWait() + m.readKeyWait();
+    });
+    EXPECT_EQ(session->result.status, 1);  // keys left unread
+  });
+  if (!growth) GTEST_SKIP() << "the peak of the resident set cannot be reset here";
+  EXPECT_EQ(firstTwo, "aa");
+  EXPECT_LT(*growth, static_cast<int64_t>(16 * length)) << *growth / (1 << 20) << " MiB";
 }
 
 TEST(KeyScript, ExpectWaitsForTheTextAndFailsAfterSixtySeconds) {
