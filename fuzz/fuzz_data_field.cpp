@@ -2,13 +2,20 @@
 // every type (one and two indices, records in range, past the end, before the first),
 // closings, on a few files that several numbers may have open at once. Every read gives the
 // model's bytes (zeros past the end) and the model's result code; once the files are closed,
-// every file on disk holds exactly the model's bytes. The write-back cache in between must
-// not show.
+// every file on disk holds exactly the model's bytes (its length, and the bytes written since
+// the last comparison). The write-back cache in between must not show.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data_field.h"
@@ -56,6 +63,11 @@ class Input {
   size_t pos_ = 0;
 };
 
+struct ModelFile {
+  bool exists = false;
+  std::vector<uint8_t> bytes;
+};
+
 struct Opened {
   int path = -1;
   uint32_t recordLength = 0;
@@ -63,7 +75,16 @@ struct Opened {
 
 class Model {
  public:
-  explicit Model(const std::string& dir) : dir_(dir), fields_(dir) {}
+  // Every input starts on fresh files; the model's buffers stay, so that their memory is not
+  // fetched anew for each input.
+  void restart(const std::string& dir) {
+    dir_ = dir;
+    for (int path = 0; path < kPaths; ++path) ::unlink(pathOf(path).c_str());
+    fields_.emplace(dir);
+    opened_.clear();
+    changed_.clear();
+    for (ModelFile& file : files_) file.exists = false;
+  }
 
   void step(Input& in) {
     switch (in.byte() % 8) {
@@ -90,14 +111,12 @@ class Model {
   }
 
   void closeAllAndCompare() {
-    fields_.files().closeAll();
+    fields_->files().closeAll();
     opened_.clear();
-    for (const auto& [path, bytes] : files_) {
-      const std::string disk = pk::fuzz::readFile(pathOf(path));
-      require(std::equal(disk.begin(), disk.end(), bytes.begin(), bytes.end(),
-                         [](char d, uint8_t b) { return static_cast<uint8_t>(d) == b; }),
-              "a closed file holds the model's bytes");
+    for (int path = 0; path < kPaths; ++path) {
+      if (files_[path].exists) compare(path);
     }
+    changed_.clear();
   }
 
  private:
@@ -110,15 +129,17 @@ class Model {
     const int path = in.byte() % kPaths;
     const int32_t d1 = in.extent();
     const int32_t d2 = 1 + in.byte() % 4;
-    if (fields_.files().lowestFreeNumber() > kNumbers) return;
+    if (fields_->files().lowestFreeNumber() > kNumbers) return;
     int16_t number = 0;
-    const int16_t code = pk::createDataField(fields_, pathOf(path), kTypes[type], d1, d2, number);
+    const int16_t code = pk::createDataField(*fields_, pathOf(path), kTypes[type], d1, d2, number);
     if (kSizes[type] == 0) {
       require(code == pk::kFieldBadType, "an unknown type is refused");
       return;
     }
     require(code == pk::kFieldOk, "a field is created");
-    files_[path].assign(static_cast<size_t>(kSizes[type]) * d1 * d2 + 2, 0);
+    files_[path].exists = true;
+    files_[path].bytes.assign(static_cast<size_t>(kSizes[type]) * d1 * d2 + 2, 0);
+    changed(path, 0, files_[path].bytes.size());
     opened_[number] = Opened{path, static_cast<uint32_t>(kSizes[type])};
   }
 
@@ -126,10 +147,13 @@ class Model {
     static const int kLengths[] = {2, 4, 8, 3};
     const int path = in.byte() % kPaths;
     const int length = kLengths[in.byte() % 4];
-    const int16_t number = fields_.files().lowestFreeNumber();
+    const int16_t number = fields_->files().lowestFreeNumber();
     if (number == 0 || number > kNumbers) return;
-    fields_.open(pathOf(path), length);
-    files_[path];  // a missing file is created empty
+    fields_->open(pathOf(path), length);
+    if (!files_[path].exists) {  // created empty
+      files_[path].exists = true;
+      files_[path].bytes.clear();
+    }
     opened_[number] = Opened{path, static_cast<uint32_t>(length)};
   }
 
@@ -178,8 +202,10 @@ class Model {
     }
     require(got == code, "the transfer gives the model's result code");
     if (code != pk::kFieldOk) return;
-    std::vector<uint8_t>& bytes = files_[opened_.at(number).path];
+    std::vector<uint8_t>& bytes = files_[opened_.at(number).path].bytes;
     if (writing) {
+      // The zeros before a write past the end are new too.
+      changed(opened_.at(number).path, std::min<uint64_t>(offset, bytes.size()), offset + width);
       if (bytes.size() < offset + width) bytes.resize(offset + width, 0);
       std::memcpy(bytes.data() + offset, value, width);
     } else {
@@ -189,6 +215,41 @@ class Model {
       }
       require(std::memcmp(want, read, width) == 0, "a read gives the model's bytes");
     }
+  }
+
+  // The file's length, and the bytes changed since the last comparison. (Each look at the
+  // disk is a system call or more: they are what an input costs.)
+  void compare(int path) {
+    const std::vector<uint8_t>& bytes = files_[path].bytes;
+    const auto dirty = changed_.find(path);
+    struct stat status {};
+    if (dirty == changed_.end()) {
+      require(::stat(pathOf(path).c_str(), &status) == 0 &&
+                  static_cast<uint64_t>(status.st_size) == bytes.size(),
+              "a closed file has the model's length");
+      return;
+    }
+    const int fd = ::open(pathOf(path).c_str(), O_RDONLY | O_CLOEXEC);
+    require(fd >= 0 && ::fstat(fd, &status) == 0 &&
+                static_cast<uint64_t>(status.st_size) == bytes.size(),
+            "a closed file has the model's length");
+    // A file created anew may be shorter than the bytes changed before.
+    const uint64_t to = std::min<uint64_t>(dirty->second.second, bytes.size());
+    const uint64_t from = std::min(dirty->second.first, to);
+    diskBytes_.resize(to - from);
+    const ssize_t got = ::pread(fd, diskBytes_.data(), diskBytes_.size(), static_cast<off_t>(from));
+    require(got == static_cast<ssize_t>(diskBytes_.size()) &&
+                std::memcmp(diskBytes_.data(), bytes.data() + from, diskBytes_.size()) == 0,
+            "a closed file holds the model's bytes");
+    ::close(fd);
+  }
+
+  // Bytes from .. to - 1 of the file may differ from what the last comparison saw.
+  void changed(int path, uint64_t from, uint64_t to) {
+    const auto [it, fresh] = changed_.try_emplace(path, from, to);
+    if (fresh) return;
+    it->second.first = std::min(it->second.first, from);
+    it->second.second = std::max(it->second.second, to);
   }
 
   template <typename T>
@@ -206,13 +267,13 @@ class Model {
   int16_t write1D(int kind, int16_t f, int32_t r, const uint8_t* v) {
     switch (kind) {
       case 0:
-        return pk::writeFieldInteger(fields_, f, r, as<int16_t>(v));
+        return pk::writeFieldInteger(*fields_, f, r, as<int16_t>(v));
       case 1:
-        return pk::writeFieldLong(fields_, f, r, as<int32_t>(v));
+        return pk::writeFieldLong(*fields_, f, r, as<int32_t>(v));
       case 2:
-        return pk::writeFieldSingle(fields_, f, r, as<float>(v));
+        return pk::writeFieldSingle(*fields_, f, r, as<float>(v));
       default:
-        return pk::writeFieldDouble(fields_, f, r, as<double>(v));
+        return pk::writeFieldDouble(*fields_, f, r, as<double>(v));
     }
   }
   int16_t read1D(int kind, int16_t f, int32_t r, uint8_t* out) {
@@ -220,25 +281,25 @@ class Model {
     switch (kind) {
       case 0: {
         int16_t v = 0;
-        code = pk::readFieldInteger(fields_, f, r, v);
+        code = pk::readFieldInteger(*fields_, f, r, v);
         put(v, out);
         break;
       }
       case 1: {
         int32_t v = 0;
-        code = pk::readFieldLong(fields_, f, r, v);
+        code = pk::readFieldLong(*fields_, f, r, v);
         put(v, out);
         break;
       }
       case 2: {
         float v = 0;
-        code = pk::readFieldSingle(fields_, f, r, v);
+        code = pk::readFieldSingle(*fields_, f, r, v);
         put(v, out);
         break;
       }
       default: {
         double v = 0;
-        code = pk::readFieldDouble(fields_, f, r, v);
+        code = pk::readFieldDouble(*fields_, f, r, v);
         put(v, out);
       }
     }
@@ -247,13 +308,13 @@ class Model {
   int16_t write2D(int kind, int16_t f, int32_t n, int32_t i, int32_t j, const uint8_t* v) {
     switch (kind) {
       case 0:
-        return pk::writeFieldInteger2D(fields_, f, n, i, j, as<int16_t>(v));
+        return pk::writeFieldInteger2D(*fields_, f, n, i, j, as<int16_t>(v));
       case 1:
-        return pk::writeFieldLong2D(fields_, f, n, i, j, as<int32_t>(v));
+        return pk::writeFieldLong2D(*fields_, f, n, i, j, as<int32_t>(v));
       case 2:
-        return pk::writeFieldSingle2D(fields_, f, n, i, j, as<float>(v));
+        return pk::writeFieldSingle2D(*fields_, f, n, i, j, as<float>(v));
       default:
-        return pk::writeFieldDouble2D(fields_, f, n, i, j, as<double>(v));
+        return pk::writeFieldDouble2D(*fields_, f, n, i, j, as<double>(v));
     }
   }
   int16_t read2D(int kind, int16_t f, int32_t n, int32_t i, int32_t j, uint8_t* out) {
@@ -261,25 +322,25 @@ class Model {
     switch (kind) {
       case 0: {
         int16_t v = 0;
-        code = pk::readFieldInteger2D(fields_, f, n, i, j, v);
+        code = pk::readFieldInteger2D(*fields_, f, n, i, j, v);
         put(v, out);
         break;
       }
       case 1: {
         int32_t v = 0;
-        code = pk::readFieldLong2D(fields_, f, n, i, j, v);
+        code = pk::readFieldLong2D(*fields_, f, n, i, j, v);
         put(v, out);
         break;
       }
       case 2: {
         float v = 0;
-        code = pk::readFieldSingle2D(fields_, f, n, i, j, v);
+        code = pk::readFieldSingle2D(*fields_, f, n, i, j, v);
         put(v, out);
         break;
       }
       default: {
         double v = 0;
-        code = pk::readFieldDouble2D(fields_, f, n, i, j, v);
+        code = pk::readFieldDouble2D(*fields_, f, n, i, j, v);
         put(v, out);
       }
     }
@@ -287,20 +348,24 @@ class Model {
   }
 
   void close(int16_t number) {
-    fields_.files().close(number);
+    fields_->files().close(number);
     opened_.erase(number);
   }
 
   std::string dir_;
-  pk::DataFields fields_;
-  std::map<int, std::vector<uint8_t>> files_;
+  std::optional<pk::DataFields> fields_;
+  std::array<ModelFile, kPaths> files_;
+  std::string diskBytes_;  // what a comparison reads
   std::map<int16_t, Opened> opened_;
+  std::map<int, std::pair<uint64_t, uint64_t>> changed_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Model model(pk::fuzz::freshScratchDirectory());
+  static Model model;
+  static const std::string dir = pk::fuzz::freshScratchDirectory();
+  model.restart(dir);
   Input in(data, size);
   for (int steps = 0; in.more() && steps < 400; ++steps) model.step(in);
   model.closeAllAndCompare();
