@@ -3,7 +3,8 @@
 // closings, on a few files that several numbers may have open at once. Every read gives the
 // model's bytes (zeros past the end) and the model's result code; once the files are closed,
 // every file on disk holds exactly the model's bytes (its length, and the bytes written since
-// the last comparison). The write-back cache in between must not show.
+// the last comparison; a file no number has held since then is not looked at again). The
+// write-back cache in between must not show.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,7 @@ class Input {
 
 struct ModelFile {
   bool exists = false;
+  bool opened = false;  // by a number since the last comparison: only then can it differ
   std::vector<uint8_t> bytes;
 };
 
@@ -83,7 +85,7 @@ class Model {
     fields_.emplace(dir);
     opened_.clear();
     changed_.clear();
-    for (ModelFile& file : files_) file.exists = false;
+    for (ModelFile& file : files_) file.exists = file.opened = false;
   }
 
   void step(Input& in) {
@@ -114,7 +116,9 @@ class Model {
     fields_->files().closeAll();
     opened_.clear();
     for (int path = 0; path < kPaths; ++path) {
-      if (files_[path].exists) compare(path);
+      if (!files_[path].exists || !files_[path].opened) continue;
+      compare(path);
+      files_[path].opened = false;
     }
     changed_.clear();
   }
@@ -131,6 +135,7 @@ class Model {
     const int32_t d2 = 1 + in.byte() % 4;
     if (fields_->files().lowestFreeNumber() > kNumbers) return;
     int16_t number = 0;
+    files_[path].opened = true;  // a refused creation must leave the file as it was
     const int16_t code = pk::createDataField(*fields_, pathOf(path), kTypes[type], d1, d2, number);
     if (kSizes[type] == 0) {
       require(code == pk::kFieldBadType, "an unknown type is refused");
@@ -154,6 +159,7 @@ class Model {
       files_[path].exists = true;
       files_[path].bytes.clear();
     }
+    files_[path].opened = true;
     opened_[number] = Opened{path, static_cast<uint32_t>(length)};
   }
 
