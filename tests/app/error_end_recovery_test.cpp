@@ -123,10 +123,6 @@ TEST_F(ErrorEndRecovery, OnlyAChangedUsableDataSetIsKept) {
       {"changed, then read as fixed data again",
        kFixedData + kChangeSa + kFixedData + kMissingFields,
        {}},
-      // Neu keeps the set before it clears it; the empty set is not kept again.
-      {"changed, then emptied with Neu",
-       kFixedData + kChangeSa + "alt+d\ntype n\n" + kMissingFields,
-       {"rett0001.opt"}},
       {"the plate tilted", kFixedData + kTiltPlate + kMissingFields, {"rett0001.opt"}},
   };
   for (const auto& c : cases) {
@@ -138,7 +134,7 @@ TEST_F(ErrorEndRecovery, OnlyAChangedUsableDataSetIsKept) {
     const bool kept = !session->state.recoveryFile.empty();
     EXPECT_EQ(kept, c.files == std::vector<std::string>{"rett0001.opt"});
     EXPECT_EQ(stderr_.find("polariskop:") != std::string::npos, kept) << stderr_;
-    EXPECT_EQ(session->backend.title() == "polariskop", !kept);
+    EXPECT_EQ(session->backend.title() == windowTitle(session->state.optics.dataSetName), !kept);
   }
 }
 
@@ -226,7 +222,7 @@ TEST_F(ErrorEndRecovery, EveryOrdinaryEndKeepsTheChangedDataSet) {
     auto unchanged = run(kFixedData + c.end + "screen last\n");
     EXPECT_EQ(optFiles(), std::vector<std::string>{});
     EXPECT_EQ(stderr_, "");
-    EXPECT_EQ(unchanged->backend.title(), "polariskop");
+    EXPECT_EQ(unchanged->backend.title(), windowTitle(unchanged->state.optics.dataSetName));
     EXPECT_TRUE(
         test::sameCells(unchanged->snapshots.at("last").text, session->snapshots.at("last").text));
   }
@@ -254,6 +250,8 @@ TEST_F(ErrorEndRecovery, ClearingTheDataSetKeepsItFirst) {
     EXPECT_EQ(changed.sa[2], 7.5);
     EXPECT_FALSE(sameOpticsFile(tilted, changed));
     EXPECT_EQ(session->state.recoveryFile, dir_.file("rett0002.opt"));
+    EXPECT_NE(stderr_.find("it is kept in " + dir_.file("rett0001.opt") + "\n"), std::string::npos)
+        << stderr_;
   }
 }
 

@@ -50,8 +50,10 @@ TEST_F(ViewerUtf8, CharactersOfAUtf8FileShowAsTheirCells) {
       {"\xEF\xBB\xBF"
        "Preis 5 € – netto\n",
        "Preis 5 ■ ■ netto", 17},
-      // Plain ASCII with a tab: the same cells either way.
-      {"a\tb\n", "a○b", 3},
+      // Tabs go on to the next multiple of eight cells, counted in characters.
+      {"a\tb\n", "a       b", 9},
+      {"12345678\tx\tyz\n", "12345678        x       yz", 26},
+      {"äö\tx\n", "äö      x", 9},
   };
   for (const auto& c : cases) {
     auto session = view(c.content, "screen page\n");
@@ -70,7 +72,8 @@ TEST_F(ViewerUtf8, AnyOtherFileShowsByteForByte) {
   } cases[] = {
       {"Pr\xFC"
        "fmessung\n",
-       "Prⁿfmessung"},  // Latin-1 ü is the page's ⁿ
+       "Prⁿfmessung"},           // Latin-1 ü is the page's ⁿ
+      {"Pr\xFC\tx\n", "Prⁿ○x"},  // a tab is the page's ○
       // Valid UTF-8 up to one stray byte in its last line: the whole file counts as bytes.
       {"Prüfmessung\nzweite Zeile\nEnde \xFF\n", "Pr├╝fmessung"},
   };
@@ -94,7 +97,7 @@ TEST_F(ViewerUtf8, LongLinesSplitAtEightyCharactersAndTheShareCountsBytes) {
 }
 
 // A long line read in parts gives the segments of the whole line, whatever the parts cut:
-// characters, a byte order mark, the segment bounds.
+// characters, a byte order mark, tabs, the segment bounds.
 TEST(ViewerLineParts, GiveTheSegmentsOfTheWholeLine) {
   const struct {
     std::string line;
@@ -104,6 +107,7 @@ TEST(ViewerLineParts, GiveTheSegmentsOfTheWholeLine) {
       {repeated("ä€x", 90) + "\xEF\xBB\xBF" + repeated("\xF0\x9F\x98\x80", 100),
        ViewerEncoding::Utf8},
       {repeated("a", 80) + "\xEF\xBB\xBF\xEF\xBB\xBF" + repeated("ü", 81), ViewerEncoding::Utf8},
+      {repeated("ab\tcde\t", 70) + repeated("a", 80) + "\tb", ViewerEncoding::Utf8},
       {"", ViewerEncoding::Utf8},
   };
   for (const auto& c : cases) {
@@ -163,6 +167,32 @@ TEST_F(ViewerUtf8, AHugeFileOfOneLineShowsItsFirstPageFromAWindow) {
   if (growth) {
     EXPECT_LT(*growth, int64_t{100} << 20) << *growth / (1 << 20) << " MiB";
   }
+}
+
+// A tab goes on to the next multiple of eight within the row, at most to the row's end;
+// after a full row it starts the next row.
+TEST(ViewerSegments, TabsStopAtMultiplesOfEightWithinTheRow) {
+  const std::string a76(76, 'a'), a80(80, 'a');
+  const struct {
+    std::string line;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {a76 + "\tb", {a76 + "    ", "b"}},
+      {a80 + "\tb", {a80, "        b"}},
+      {"\t\t", {std::string(16, ' ')}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<ViewerSegment> segments = viewerSegments(c.line, ViewerEncoding::Utf8, 80);
+    std::vector<std::string> rows;
+    int64_t bytes = 0;
+    for (const ViewerSegment& s : segments) {
+      rows.push_back(s.cells);
+      bytes += s.bytes;
+    }
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(bytes, static_cast<int64_t>(c.line.size()));  // a tab stands for its one byte
+  }
+  EXPECT_EQ(viewerSegments("a\tb", ViewerEncoding::Bytes, 80)[0].cells, "a\tb");
 }
 
 TEST(Utf8Check, AcceptsOnlyWellFormedText) {
