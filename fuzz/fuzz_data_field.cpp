@@ -3,18 +3,18 @@
 // closings, on a few files that several numbers may have open at once. Every read gives the
 // model's bytes (zeros past the end) and the model's result code; once the files are closed,
 // every file on disk holds exactly the model's bytes (its length, and the bytes written since
-// the last comparison; a file no number has held since then is not looked at again). The
+// the last comparison; a name no number has opened since then is not looked at again). The
 // write-back cache in between must not show.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,14 +64,8 @@ class Input {
   size_t pos_ = 0;
 };
 
-struct ModelFile {
-  bool exists = false;
-  bool opened = false;  // by a number since the last comparison: only then can it differ
-  std::vector<uint8_t> bytes;
-};
-
 struct Opened {
-  int path = -1;
+  int file = -1;  // the model's file, which a new field of the same name no longer is
   uint32_t recordLength = 0;
 };
 
@@ -83,9 +77,12 @@ class Model {
     dir_ = dir;
     for (int path = 0; path < kPaths; ++path) ::unlink(pathOf(path).c_str());
     fields_.emplace(dir);
+    for (auto& [file, bytes] : files_) spare_.push_back(std::move(bytes));
+    files_.clear();
+    onDisk_.clear();
     opened_.clear();
     changed_.clear();
-    for (ModelFile& file : files_) file.exists = file.opened = false;
+    touched_.clear();
   }
 
   void step(Input& in) {
@@ -115,11 +112,10 @@ class Model {
   void closeAllAndCompare() {
     fields_->files().closeAll();
     opened_.clear();
-    for (int path = 0; path < kPaths; ++path) {
-      if (!files_[path].exists || !files_[path].opened) continue;
-      compare(path);
-      files_[path].opened = false;
+    for (const auto& [path, file] : onDisk_) {
+      if (touched_.count(path) > 0) compare(path, file);
     }
+    touched_.clear();
     changed_.clear();
   }
 
@@ -135,17 +131,18 @@ class Model {
     const int32_t d2 = 1 + in.byte() % 4;
     if (fields_->files().lowestFreeNumber() > kNumbers) return;
     int16_t number = 0;
-    files_[path].opened = true;  // a refused creation must leave the file as it was
+    touched_.insert(path);  // a refused creation must leave the file as it was
     const int16_t code = pk::createDataField(*fields_, pathOf(path), kTypes[type], d1, d2, number);
     if (kSizes[type] == 0) {
       require(code == pk::kFieldBadType, "an unknown type is refused");
       return;
     }
     require(code == pk::kFieldOk, "a field is created");
-    files_[path].exists = true;
-    files_[path].bytes.assign(static_cast<size_t>(kSizes[type]) * d1 * d2 + 2, 0);
-    changed(path, 0, files_[path].bytes.size());
-    opened_[number] = Opened{path, static_cast<uint32_t>(kSizes[type])};
+    // A new file takes the name; numbers open on the old one keep it.
+    const int file = onDisk_[path] = newFile();
+    files_[file].assign(static_cast<size_t>(kSizes[type]) * d1 * d2 + 2, 0);
+    changed(file, 0, files_[file].size());
+    opened_[number] = Opened{file, static_cast<uint32_t>(kSizes[type])};
   }
 
   void open(Input& in) {
@@ -155,12 +152,11 @@ class Model {
     const int16_t number = fields_->files().lowestFreeNumber();
     if (number == 0 || number > kNumbers) return;
     fields_->open(pathOf(path), length);
-    if (!files_[path].exists) {  // created empty
-      files_[path].exists = true;
-      files_[path].bytes.clear();
-    }
-    files_[path].opened = true;
-    opened_[number] = Opened{path, static_cast<uint32_t>(length)};
+    touched_.insert(path);
+    // A missing file is created empty.
+    if (onDisk_.count(path) == 0) onDisk_[path] = newFile();
+    const int file = onDisk_[path];
+    opened_[number] = Opened{file, static_cast<uint32_t>(length)};
   }
 
   // The code the model expects, and the offset when the transfer goes through.
@@ -208,10 +204,11 @@ class Model {
     }
     require(got == code, "the transfer gives the model's result code");
     if (code != pk::kFieldOk) return;
-    std::vector<uint8_t>& bytes = files_[opened_.at(number).path].bytes;
+    const int file = opened_.at(number).file;
+    std::vector<uint8_t>& bytes = files_[file];
     if (writing) {
       // The zeros before a write past the end are new too.
-      changed(opened_.at(number).path, std::min<uint64_t>(offset, bytes.size()), offset + width);
+      changed(file, std::min<uint64_t>(offset, bytes.size()), offset + width);
       if (bytes.size() < offset + width) bytes.resize(offset + width, 0);
       std::memcpy(bytes.data() + offset, value, width);
     } else {
@@ -223,11 +220,31 @@ class Model {
     }
   }
 
-  // The file's length, and the bytes changed since the last comparison. (Each look at the
-  // disk is a system call or more: they are what an input costs.)
-  void compare(int path) {
-    const std::vector<uint8_t>& bytes = files_[path].bytes;
-    const auto dirty = changed_.find(path);
+  // A file of the model, empty, in a buffer of an earlier input where there is one.
+  int newFile() {
+    const int file = nextFile_++;
+    std::vector<uint8_t>& bytes = files_[file];
+    if (!spare_.empty()) {
+      bytes = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    bytes.clear();
+    return file;
+  }
+
+  // Bytes from .. to - 1 of the file may differ from what the last comparison saw.
+  void changed(int file, uint64_t from, uint64_t to) {
+    const auto [it, fresh] = changed_.try_emplace(file, from, to);
+    if (fresh) return;
+    it->second.first = std::min(it->second.first, from);
+    it->second.second = std::max(it->second.second, to);
+  }
+
+  // The file a name leads to: its length, and the bytes changed since the last comparison.
+  // (Each look at the disk is a system call or more: they are what an input costs.)
+  void compare(int path, int file) {
+    const std::vector<uint8_t>& bytes = files_.at(file);
+    const auto dirty = changed_.find(file);
     struct stat status {};
     if (dirty == changed_.end()) {
       require(::stat(pathOf(path).c_str(), &status) == 0 &&
@@ -239,7 +256,6 @@ class Model {
     require(fd >= 0 && ::fstat(fd, &status) == 0 &&
                 static_cast<uint64_t>(status.st_size) == bytes.size(),
             "a closed file has the model's length");
-    // A file created anew may be shorter than the bytes changed before.
     const uint64_t to = std::min<uint64_t>(dirty->second.second, bytes.size());
     const uint64_t from = std::min(dirty->second.first, to);
     diskBytes_.resize(to - from);
@@ -248,14 +264,6 @@ class Model {
                 std::memcmp(diskBytes_.data(), bytes.data() + from, diskBytes_.size()) == 0,
             "a closed file holds the model's bytes");
     ::close(fd);
-  }
-
-  // Bytes from .. to - 1 of the file may differ from what the last comparison saw.
-  void changed(int path, uint64_t from, uint64_t to) {
-    const auto [it, fresh] = changed_.try_emplace(path, from, to);
-    if (fresh) return;
-    it->second.first = std::min(it->second.first, from);
-    it->second.second = std::max(it->second.second, to);
   }
 
   template <typename T>
@@ -360,10 +368,14 @@ class Model {
 
   std::string dir_;
   std::optional<pk::DataFields> fields_;
-  std::array<ModelFile, kPaths> files_;
-  std::string diskBytes_;  // what a comparison reads
+  std::map<int, std::vector<uint8_t>> files_;  // every file the model knows
+  std::map<int, int> onDisk_;                  // the file each path names
+  int nextFile_ = 0;
   std::map<int16_t, Opened> opened_;
-  std::map<int, std::pair<uint64_t, uint64_t>> changed_;
+  std::map<int, std::pair<uint64_t, uint64_t>> changed_;  // of each file
+  std::set<int> touched_;  // the paths opened or created since the last comparison
+  std::vector<std::vector<uint8_t>> spare_;  // buffers of an earlier input's files
+  std::string diskBytes_;                    // what a comparison reads
 };
 
 }  // namespace

@@ -102,7 +102,7 @@ constexpr Picture kPictures[] = {{intensityImage, false},
                                  {totalPhaseImage, true},
                                  {moduloPhaseImage, true},
                                  {printout, false},
-                                 {pk::averageStoredRaster, false}};
+                                 {pk::averageOpenRaster, false}};
 constexpr size_t kPictureCount = sizeof kPictures / sizeof kPictures[0];
 
 void paintPicture(pk::Machine& machine, const std::string& dir, const Picture& picture) {
