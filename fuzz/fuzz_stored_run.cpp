@@ -60,7 +60,11 @@ void rays(const std::string& dir) {
   pk::DataFields fields(dir);
   pk::RunState run;
   run.dataDirectory = dir;
-  if (!pk::missingRayFields(fields.fileSystem(), run).any()) pk::readStoredRays(fields, run);
+  try {
+    if (!pk::missingRayFields(fields.fileSystem(), run).any()) pk::readStoredRays(fields, run);
+  } catch (const pk::ShortField&) {
+    // a per-ray field shorter than the run: refused, as a reader of the whole run must
+  }
   fields.files().closeAll();
 }
 
