@@ -125,19 +125,19 @@ class BundleArrays {
         delta_(bundle.delta.data()),
         plateReached_(bundle.plateReached.data()),
         firstFailure_(bundle.firstFailure.data()),
-        lossCount_(bundle.lossStart.data() + 1) {}
+        lossEnd_(bundle.lossStart.data() + 1) {}
 
-  // Ray r's results; lossStart[r + 1] holds the number of its losses until the counts are
-  // summed up.
+  // Ray r's results; lossStart[r + 1] holds the losses of its task up to its own until the
+  // tasks are joined.
   void keep(int32_t r, const TraceResult& result, const RayState& ray, float weight,
-            size_t lossCount) const {
+            size_t lossEnd) const {
     x_[r] = storedCoordinate(ray.P1);
     y_[r] = storedCoordinate(ray.P2);
     weight_[r] = weight;
     delta_[r] = result.plateReached ? static_cast<float>(result.delta) : 0.0f;
     plateReached_[r] = result.plateReached ? 1 : 0;
     firstFailure_[r] = result.firstFailure;
-    lossCount_[r] = static_cast<int32_t>(lossCount);
+    lossEnd_[r] = static_cast<int32_t>(lossEnd);
   }
 
  private:
@@ -147,7 +147,7 @@ class BundleArrays {
   float* delta_;
   uint8_t* plateReached_;
   int16_t* firstFailure_;
-  int32_t* lossCount_;
+  int32_t* lossEnd_;
 };
 
 // Traces the rays first .. end - 1 of the rings in batches. Rays after an overlap that an
@@ -177,34 +177,23 @@ void traceRays(const TracePlan& plan, const StartingRays& starts, int32_t first,
         }
         return;
       }
-      arrays.keep(r + l, result, batch.ray(l), batch.weight(l), task.losses.size() - before);
+      arrays.keep(r + l, result, batch.ray(l), batch.weight(l), task.losses.size());
     }
   }
 }
 
-// A new array of n elements, its pages mapped in one go: one system call costs far less
+// Maps the pages of elements first .. end - 1 of v's storage: one system call costs far less
 // than a page fault for each page on first touch.
 template <typename T>
-void allocate(std::vector<T>& v, size_t n) {
-  v.reserve(n);
-  const auto first = reinterpret_cast<uintptr_t>(v.data());
+void mapPages(const std::vector<T>& v, size_t first, size_t end) {
   const uintptr_t page = 4096;
-  const uintptr_t begin = (first + page - 1) & ~(page - 1);
-  const uintptr_t end = (first + n * sizeof(T)) & ~(page - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-  v.resize(n);
+  const auto begin = reinterpret_cast<uintptr_t>(v.data() + first) & ~(page - 1);
+  const auto last = reinterpret_cast<uintptr_t>(v.data() + end);
+  if (last > begin) ::madvise(reinterpret_cast<void*>(begin), last - begin, MADV_POPULATE_WRITE);
 }
 
-void allocateFor(TracedBundle& bundle, int32_t rays) {
-  const auto n = static_cast<size_t>(rays);
-  for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) allocate(*v, n);
-  allocate(bundle.plateReached, n);
-  allocate(bundle.firstFailure, n);
-  allocate(bundle.lossStart, n + 1);
-}
-
-// The arrays cut to the rays kept.
-void keepOnly(TracedBundle& bundle, int32_t rays) {
+// The arrays sized for the rays, or cut to the rays kept.
+void sizeFor(TracedBundle& bundle, int32_t rays) {
   const auto n = static_cast<size_t>(rays);
   for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) v->resize(n);
   bundle.plateReached.resize(n);
@@ -212,11 +201,35 @@ void keepOnly(TracedBundle& bundle, int32_t rays) {
   bundle.lossStart.resize(n + 1);
 }
 
-// The tasks' losses joined in ray order up to the first overlap, the counts turned into
-// starts, and the arrays cut to the rays kept.
-void joinTasks(TracedBundle& bundle, std::vector<TaskLosses>& tasks, int32_t raysOnRings) {
+// The arrays made for the rays: their pages mapped on the threads, each a share of every
+// array, before the arrays are grown over them.
+void allocateFor(TracedBundle& bundle, int32_t rays, int threads) {
+  const auto n = static_cast<size_t>(rays);
+  for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) v->reserve(n);
+  bundle.plateReached.reserve(n);
+  bundle.firstFailure.reserve(n);
+  bundle.lossStart.reserve(n + 1);
+  const int shares = threadsFor(threads);
+  runTasks(threads, shares, [&](int t) {
+    const size_t first = n * static_cast<size_t>(t) / static_cast<size_t>(shares);
+    const size_t end = n * static_cast<size_t>(t + 1) / static_cast<size_t>(shares);
+    for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) mapPages(*v, first, end);
+    mapPages(bundle.plateReached, first, end);
+    mapPages(bundle.firstFailure, first, end);
+    mapPages(bundle.lossStart, first, end + 1);
+  });
+  sizeFor(bundle, rays);
+}
+
+// The tasks' losses joined in ray order up to the first overlap, each task's loss ends moved
+// on by the losses of the tasks before it (on the threads, where there are any), and the
+// arrays cut to the rays kept.
+void joinTasks(TracedBundle& bundle, std::vector<TaskLosses>& tasks, int32_t raysOnRings,
+               int threads) {
   int32_t kept = raysOnRings;
+  std::vector<int32_t> lossesBefore;
   for (TaskLosses& task : tasks) {
+    lossesBefore.push_back(static_cast<int32_t>(bundle.losses.size()));
     bundle.losses.insert(bundle.losses.end(), task.losses.begin(), task.losses.end());
     if (task.overlapRay != INT32_MAX) {
       kept = task.overlapRay;
@@ -226,9 +239,16 @@ void joinTasks(TracedBundle& bundle, std::vector<TaskLosses>& tasks, int32_t ray
     }
   }
   bundle.lossStart[0] = 0;
-  for (int32_t r = 0; r < kept; ++r) bundle.lossStart[r + 1] += bundle.lossStart[r];
+  if (!bundle.losses.empty()) {
+    runTasks(threads, static_cast<int>(lossesBefore.size()), [&](int t) {
+      const int32_t offset = lossesBefore[static_cast<size_t>(t)];
+      if (offset == 0) return;
+      const int32_t end = std::min(kept, (t + 1) * kRaysPerTask);
+      for (int32_t r = t * kRaysPerTask; r < end; ++r) bundle.lossStart[r + 1] += offset;
+    });
+  }
   bundle.rayCount = kept;
-  if (bundle.overlap) keepOnly(bundle, kept);
+  if (bundle.overlap) sizeFor(bundle, kept);
 }
 
 void traceCentralRay(const TracePlan& plan, TracedBundle& bundle) {
@@ -242,11 +262,10 @@ void traceCentralRay(const TracePlan& plan, TracedBundle& bundle) {
     bundle.overlap = result.overlap;
     bundle.overlapRayLosses.assign(bundle.losses.begin() + before, bundle.losses.end());
     bundle.losses.resize(before);
-    keepOnly(bundle, r);
+    sizeFor(bundle, r);
     return;
   }
-  BundleArrays(bundle).keep(r, result, central, weight, bundle.losses.size() - before);
-  bundle.lossStart[r + 1] += bundle.lossStart[r];
+  BundleArrays(bundle).keep(r, result, central, weight, bundle.losses.size());
   bundle.rayCount = r + 1;
 }
 
@@ -278,7 +297,7 @@ TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int thre
   const StartingRays starts(grid);
   const int32_t rays = starts.count();
   TracedBundle bundle;
-  allocateFor(bundle, rays + 1);
+  allocateFor(bundle, rays + 1, threads);
   const int taskCount = static_cast<int>((rays + kRaysPerTask - 1) / kRaysPerTask);
   std::vector<TaskLosses> tasks(static_cast<size_t>(taskCount));
   std::atomic<int32_t> firstOverlap{INT32_MAX};
@@ -287,7 +306,7 @@ TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int thre
     traceRays(plan, starts, first, std::min(rays, first + kRaysPerTask), lanes, bundle,
               tasks[static_cast<size_t>(t)], firstOverlap);
   });
-  joinTasks(bundle, tasks, rays);
+  joinTasks(bundle, tasks, rays, threads);
   if (!bundle.overlap) traceCentralRay(plan, bundle);
   return bundle;
 }

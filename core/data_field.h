@@ -124,6 +124,8 @@ class DataFields {
   // one transfer: the bytes, and any failure's code, of writing them one by one.
   void writeSingles(int16_t file, int32_t firstRecord, const std::vector<float>& values,
                     int16_t site);
+  void writeSingles(int16_t file, int32_t firstRecord, const float* values, int32_t count,
+                    int16_t site);
   float readSingle2D(int16_t file, int32_t n, int32_t i, int32_t j, int16_t site);
   void writeSingle2D(int16_t file, int32_t n, int32_t i, int32_t j, float value, int16_t site);
 
