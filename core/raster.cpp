@@ -5,11 +5,9 @@
 #include <cstdlib>
 
 #include "core/data_field.h"
-#include "core/first_touch.h"
 #include "core/ray_run.h"
 #include "core/run_parameters.h"
 #include "core/vector_lanes.h"
-#include "core/worker_threads.h"
 
 namespace pk {
 namespace {
@@ -17,9 +15,8 @@ namespace {
 // The receiver half edge must fit the 32-bit parameter record.
 constexpr int32_t kLargestHalfEdgeRadius = 2147483646;
 
-// Rays whose cell coordinates are taken at a time, and rays per task of the threads.
+// Rays whose cell coordinates are taken at a time.
 constexpr int32_t kRaysPerBlock = 512;
-constexpr int32_t kRaysPerTask = 64 * kRaysPerBlock;
 
 // The sites of the conversion's element operations on raster.dat.
 constexpr int16_t kSiteAccumulate = 115;
@@ -29,47 +26,6 @@ constexpr int16_t kSiteNormalise = 60;
 // nearbyint((v + a) / w) (see roundedCellCoordinates).
 int32_t cellIndex(double roundedCoordinate) {
   return static_cast<int32_t>(roundedCoordinate) + 1;
-}
-
-// The record of each ray's cell, 0 for a ray outside the receiver, found on the threads.
-FirstTouchArray<int32_t> cellRecords(const RayLandings& rays, const RasterCells& cells, double a,
-                                     float w, bool avx2, int threads) {
-  FirstTouchArray<int32_t> records(static_cast<size_t>(rays.count()));
-  const int tasks = static_cast<int>((rays.count() + kRaysPerTask - 1) / kRaysPerTask);
-  runTasks(threads, tasks, [&](int t) {
-    double columns[kRaysPerBlock], rows[kRaysPerBlock];
-    const int32_t end = std::min(rays.count(), (t + 1) * kRaysPerTask);
-    for (int32_t first = t * kRaysPerTask; first < end; first += kRaysPerBlock) {
-      const int32_t count = std::min(kRaysPerBlock, end - first);
-      roundedCellCoordinates(rays.x + first, count, a, w, columns, avx2);
-      roundedCellCoordinates(rays.y + first, count, a, w, rows, avx2);
-      for (int32_t k = 0; k < count; ++k) {
-        const int32_t r = first + k;
-        // Inside the receiver only; a coordinate that is not a number is outside too.
-        const bool inside = std::fabs(rays.x[r]) < a && std::fabs(rays.y[r]) < a;
-        records[static_cast<size_t>(r)] =
-            inside ? cells.record(cellIndex(columns[k]), cellIndex(rows[k])) : 0;
-      }
-    }
-  });
-  return records;
-}
-
-// Adds the weights of the rays in the cells that `mine` takes, in ray order; returns the
-// largest value a cell took.
-template <typename Mine>
-float accumulateCells(const RayLandings& rays, const FirstTouchArray<int32_t>& records,
-                      RasterCells& cells, Mine mine) {
-  float max = 0;
-  for (int32_t r = 0; r < rays.count(); ++r) {
-    const int32_t record = records[static_cast<size_t>(r)];
-    if (record == 0 || !mine(record)) continue;
-    float c = cells.at(record);
-    c = c + rays.weight[r];
-    cells.setAt(record, c, kSiteAccumulate);
-    if (c > max) max = c;
-  }
-  return max;
 }
 
 }  // namespace
@@ -84,7 +40,7 @@ LandingPoint readLandingPoint(DataFields& fields, const RunState& run, int32_t r
 
 double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ringCount,
                        Dimensioning dimensioning, RunState& run, RunObserver& observer,
-                       LanePath lanes, int threads) {
+                       LanePath lanes) {
   const int32_t n = kRasterSize;
   const ParametLayout at{ringCount};
   fields.writeLong(run.parametFile, at.rasterSize(), n, 21);
@@ -105,7 +61,7 @@ double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ring
   RasterCells cells(fields, run.rasterFile, n);
   float max = 0;
   try {
-    max = accumulateRaster(rays, cells, a, w, lanes, threads);
+    max = accumulateRaster(rays, cells, a, w, lanes);
     if (max > 0) {
       observer.normalisationStarted(max);
       normaliseRaster(cells, max);
@@ -161,31 +117,25 @@ void RasterCells::storeAfterFailure() {
 }
 
 float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, float w,
-                       LanePath lanes, int threads) {
+                       LanePath lanes) {
   const bool avx2 = lanes == LanePath::Widest && hasAvx2Lanes();
-  const FirstTouchArray<int32_t> records = cellRecords(rays, cells, a, w, avx2, threads);
-  // A cell behind the end of raster.dat as created goes to the field with each sum, in ray
-  // order among all the others: then one thread adds them all.
-  const int32_t created = cells.size() * cells.size();
-  if (std::any_of(records.begin(), records.end(), [&](int32_t r) { return r > created; })) {
-    return accumulateCells(rays, records, cells, [](int32_t) { return true; });
-  }
-  // Each row of cells to one thread: every cell's sum is its rays' in ray order, and the
-  // largest value of all is the largest of each thread's.
-  const int rowSets = std::min(threadsFor(threads), cells.size());
-  std::vector<int> setOfRecord(static_cast<size_t>(created) + 1);
-  for (int32_t record = 1; record <= created; ++record) {
-    setOfRecord[static_cast<size_t>(record)] = record / cells.size() % rowSets;
-  }
-  std::vector<float> largest(static_cast<size_t>(rowSets), 0.0f);
-  runTasks(rowSets, rowSets, [&](int set) {
-    largest[static_cast<size_t>(set)] = accumulateCells(rays, records, cells, [&](int32_t record) {
-      return setOfRecord[static_cast<size_t>(record)] == set;
-    });
-  });
   float max = 0;
-  for (const float c : largest) {
-    if (c > max) max = c;
+  double columns[kRaysPerBlock], rows[kRaysPerBlock];
+  for (int32_t first = 0; first < rays.count(); first += kRaysPerBlock) {
+    const int32_t count = std::min(kRaysPerBlock, rays.count() - first);
+    roundedCellCoordinates(rays.x.data() + first, count, a, w, columns, avx2);
+    roundedCellCoordinates(rays.y.data() + first, count, a, w, rows, avx2);
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t r = first + k;
+      // Inside the receiver only; a coordinate that is not a number is outside too.
+      if (!(std::fabs(rays.x[r]) < a) || !(std::fabs(rays.y[r]) < a)) continue;
+      const int32_t record = cells.record(cellIndex(columns[k]), cellIndex(rows[k]));
+      const float v = rays.weight[r];
+      float c = cells.at(record);
+      c = c + v;
+      cells.setAt(record, c, kSiteAccumulate);
+      if (c > max) max = c;
+    }
   }
   return max;
 }

@@ -25,22 +25,20 @@ LandingPoint readLandingPoint(DataFields& fields, const RunState& run, int32_t r
                               int16_t siteY);
 
 // The rays of a run as its per-ray fields hold them, ray r at index r - 1 (the central ray
-// last): the landing points and the weights of `rays` rays.
+// last): the landing points and the weights.
 struct RayLandings {
-  const float* x;
-  const float* y;
-  const float* weight;
-  int32_t rays;
-  int32_t count() const { return rays; }
+  const std::vector<float>& x;
+  const std::vector<float>& y;
+  const std::vector<float>& weight;
+  int32_t count() const { return static_cast<int32_t>(x.size()); }
 };
 
 // The whole conversion at the end of a ray computation: the raster size in paramet.dat, a new
-// raster.dat, the optional resizing, accumulation and normalisation, from the rays in memory,
-// on `threads` threads (0: all hardware threads). Returns the receiver half edge the raster
-// covers.
+// raster.dat, the optional resizing, accumulation and normalisation, from the rays in memory.
+// Returns the receiver half edge the raster covers.
 double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ringCount,
                        Dimensioning dimensioning, RunState& run, RunObserver& observer,
-                       LanePath lanes = LanePath::Widest, int threads = 0);
+                       LanePath lanes = LanePath::Widest);
 
 // One more than the farthest landing coordinate (rounded) of the rays.
 double resizedHalfEdge(const RayLandings& rays);
@@ -68,11 +66,10 @@ class RasterCells {
   std::vector<float> cells_;  // index 0 unused
 };
 
-// Adds every ray's weight into its cell of a receiver of half edge a and cell width w, each
-// cell's in ray order (the cells found in the given lanes, the rows of cells shared out to
-// `threads` threads, 0: all); returns the largest cell value afterwards.
+// Adds every ray's weight into its cell of a receiver of half edge a and cell width w, in
+// ray order (the cells found in the given lanes); returns the largest cell value afterwards.
 float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, float w,
-                       LanePath lanes = LanePath::Widest, int threads = 0);
+                       LanePath lanes = LanePath::Widest);
 
 // Divides every cell by max.
 void normaliseRaster(RasterCells& cells, float max);

@@ -117,9 +117,9 @@ RunOutcome finishRun(DataFields& fields, const RunSetup& setup, const TracedBund
   outcome.receiverHalfEdge = kSystemReceiverHalfEdge;
   outcome.overlap = replayTrace(fields, setup, run, bundle, observer);
   if (outcome.overlap) return outcome;
-  outcome.receiverHalfEdge = convertToRaster(
-      fields, {bundle.x.data(), bundle.y.data(), bundle.weight.data(), bundle.rayCount},
-      setup.grid.ringCount, setup.options.dimensioning, run, observer, setup.lanes, setup.threads);
+  outcome.receiverHalfEdge =
+      convertToRaster(fields, {bundle.x, bundle.y, bundle.weight}, setup.grid.ringCount,
+                      setup.options.dimensioning, run, observer, setup.lanes);
   return outcome;
 }
 

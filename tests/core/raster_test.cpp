@@ -79,9 +79,7 @@ class RasterRun {
 
   // The receiver the landings were written for.
   double halfEdge() const { return state_.optics.receiverHalfEdge; }
-  RayLandings landings() const {
-    return {x_.data(), y_.data(), weight_.data(), static_cast<int32_t>(x_.size())};
-  }
+  RayLandings landings() const { return {x_, y_, weight_}; }
   // The accumulation into the raster created before, stored in it.
   float accumulate(LanePath lanes = LanePath::Widest) {
     RasterCells cells(fields(), state_.run.rasterFile, kRasterSize);
