@@ -28,7 +28,8 @@ struct PerRayField {
 // The per-ray fields of the rays kept, each in one transfer, side by side on the threads, in
 // the order one ray's fields are written: its phase (when any ray reached the plate), its
 // weight and its landing point. A failure is told of the first field in that order that
-// failed, and no field after it is begun.
+// failed; no field after it is begun once it failed, though on more threads some may have
+// been written before.
 void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bundle, int threads) {
   std::vector<PerRayField> perRay;
   const auto& reached = bundle.plateReached;
