@@ -7,6 +7,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <map>
 
 #include "base/angles.h"
@@ -182,14 +184,17 @@ void traceRays(const TracePlan& plan, const StartingRays& starts, int32_t first,
   }
 }
 
-// Maps the pages of elements first .. end - 1 of v's storage: one system call costs far less
-// than a page fault for each page on first touch.
+// A new array of n elements, its pages mapped in one go (one system call costs far less
+// than a page fault for each page on first touch), then set to zeros.
 template <typename T>
-void mapPages(const std::vector<T>& v, size_t first, size_t end) {
+void allocate(std::vector<T>& v, size_t n) {
+  v.reserve(n);
+  const auto first = reinterpret_cast<uintptr_t>(v.data());
   const uintptr_t page = 4096;
-  const auto begin = reinterpret_cast<uintptr_t>(v.data() + first) & ~(page - 1);
-  const auto last = reinterpret_cast<uintptr_t>(v.data() + end);
-  if (last > begin) ::madvise(reinterpret_cast<void*>(begin), last - begin, MADV_POPULATE_WRITE);
+  const uintptr_t begin = (first + page - 1) & ~(page - 1);
+  const uintptr_t end = (first + n * sizeof(T)) & ~(page - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  v.resize(n);
 }
 
 // The arrays sized for the rays, or cut to the rays kept.
@@ -201,24 +206,20 @@ void sizeFor(TracedBundle& bundle, int32_t rays) {
   bundle.lossStart.resize(n + 1);
 }
 
-// The arrays made for the rays: their pages mapped on the threads, each a share of every
-// array, before the arrays are grown over them.
+// The arrays made for the rays side by side, each by one thread: their pages are mapped and
+// zeroed at once.
 void allocateFor(TracedBundle& bundle, int32_t rays, int threads) {
   const auto n = static_cast<size_t>(rays);
-  for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) v->reserve(n);
-  bundle.plateReached.reserve(n);
-  bundle.firstFailure.reserve(n);
-  bundle.lossStart.reserve(n + 1);
-  const int shares = threadsFor(threads);
-  runTasks(threads, shares, [&](int t) {
-    const size_t first = n * static_cast<size_t>(t) / static_cast<size_t>(shares);
-    const size_t end = n * static_cast<size_t>(t + 1) / static_cast<size_t>(shares);
-    for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) mapPages(*v, first, end);
-    mapPages(bundle.plateReached, first, end);
-    mapPages(bundle.firstFailure, first, end);
-    mapPages(bundle.lossStart, first, end + 1);
-  });
-  sizeFor(bundle, rays);
+  const std::function<void()> arrays[] = {
+      [&] { allocate(bundle.x, n); },
+      [&] { allocate(bundle.y, n); },
+      [&] { allocate(bundle.weight, n); },
+      [&] { allocate(bundle.delta, n); },
+      [&] { allocate(bundle.lossStart, n + 1); },
+      [&] { allocate(bundle.firstFailure, n); },
+      [&] { allocate(bundle.plateReached, n); },
+  };
+  runTasks(threads, static_cast<int>(std::size(arrays)), [&](int a) { arrays[a](); });
 }
 
 // The tasks' losses joined in ray order up to the first overlap, each task's loss ends moved
