@@ -15,6 +15,7 @@
 #include "core/data_field.h"
 #include "core/fixed_data.h"
 #include "core/ray_run.h"
+#include "core/trace_plan.h"
 
 namespace pk {
 namespace {

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "base/angles.h"
+#include "core/ray_batch.h"
 #include "core/worker_threads.h"
 
 namespace pk {

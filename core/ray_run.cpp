@@ -8,6 +8,7 @@
 #include "core/data_field.h"
 #include "core/raster.h"
 #include "core/run_parameters.h"
+#include "core/trace_plan.h"
 #include "core/worker_threads.h"
 
 namespace pk {

@@ -24,7 +24,7 @@
 #include "core/ray_run.h"
 #include "core/run_arguments.h"
 #include "core/stored_run.h"
-#include "core/surface_trace.h"
+#include "core/trace_plan.h"
 #include "python/bindings.h"
 
 namespace pk::python {

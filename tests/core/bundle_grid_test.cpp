@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/optics_data_set.h"
-#include "core/surface_trace.h"
+#include "core/trace_plan.h"
 #include "tests/support/trace_test_support.h"
 
 namespace pk {

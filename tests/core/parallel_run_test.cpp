@@ -20,6 +20,7 @@
 #include "core/data_field.h"
 #include "core/fixed_data.h"
 #include "core/ray_run.h"
+#include "core/trace_plan.h"
 #include "tests/support/scratch_directory.h"
 
 namespace pk {
