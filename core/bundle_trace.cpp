@@ -51,17 +51,16 @@ struct Ring {
 class StartingRays {
  public:
   explicit StartingRays(const BundleGrid& grid) {
-    int32_t rays = 0;
-    for (int k = 1; k <= grid.ringCount; ++k) {
-      const int16_t points = grid.pointsPerRing[k];
-      auto table = angles_.find(points);
-      if (table == angles_.end()) table = angles_.emplace(points, startAngles(points)).first;
-      const double rk = std::sqrt(static_cast<double>(k) / grid.ringCount) * grid.bundleRadius;
-      const float weight = ringRayWeight(grid, k);
-      rings_.push_back({rays, points, rk, weight, &table->second});
-      rays += points;
+    for (const RingRange ring : RingRanges(grid)) {
+      auto table = angles_.find(ring.points);
+      if (table == angles_.end()) {
+        table = angles_.emplace(ring.points, startAngles(ring.points)).first;
+      }
+      const double rk = std::sqrt(static_cast<double>(ring.k) / grid.ringCount) * grid.bundleRadius;
+      const float weight = ringRayWeight(grid, ring.k);
+      rings_.push_back({ring.firstRay - 1, ring.points, rk, weight, &table->second});
+      count_ = ring.lastRay();
     }
-    count_ = rays;
   }
   int32_t count() const { return count_; }
 
@@ -275,20 +274,15 @@ void traceCentralRay(const TracePlan& plan, TracedBundle& bundle) {
 
 std::vector<int32_t> lastRayOfRing(const BundleGrid& grid) {
   std::vector<int32_t> last(static_cast<size_t>(grid.ringCount) + 1, 0);
-  int32_t rays = 0;
-  for (int k = 1; k <= grid.ringCount; ++k) {
-    rays += grid.pointsPerRing[k];
-    last[k] = rays;
-  }
+  for (const RingRange ring : RingRanges(grid)) last[static_cast<size_t>(ring.k)] = ring.lastRay();
   return last;
 }
 
 std::vector<float> startingWeights(const BundleGrid& grid) {
   std::vector<float> weights;
   weights.reserve(static_cast<size_t>(grid.totalRays));
-  for (int k = 1; k <= grid.ringCount; ++k) {
-    weights.insert(weights.end(), static_cast<size_t>(grid.pointsPerRing[k]),
-                   ringRayWeight(grid, k));
+  for (const RingRange ring : RingRanges(grid)) {
+    weights.insert(weights.end(), static_cast<size_t>(ring.points), ringRayWeight(grid, ring.k));
   }
   weights.push_back(kCentralRayWeight);
   return weights;
