@@ -197,8 +197,8 @@ void allocate(std::vector<T>& v, size_t n) {
   v.resize(n);
 }
 
-// The arrays sized for the rays, or cut to the rays kept.
-void sizeFor(TracedBundle& bundle, int32_t rays) {
+// The arrays cut to the rays kept.
+void keepOnly(TracedBundle& bundle, int32_t rays) {
   const auto n = static_cast<size_t>(rays);
   for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) v->resize(n);
   bundle.plateReached.resize(n);
@@ -249,7 +249,7 @@ void joinTasks(TracedBundle& bundle, std::vector<TaskLosses>& tasks, int32_t ray
     });
   }
   bundle.rayCount = kept;
-  if (bundle.overlap) sizeFor(bundle, kept);
+  if (bundle.overlap) keepOnly(bundle, kept);
 }
 
 void traceCentralRay(const TracePlan& plan, TracedBundle& bundle) {
@@ -263,7 +263,7 @@ void traceCentralRay(const TracePlan& plan, TracedBundle& bundle) {
     bundle.overlap = result.overlap;
     bundle.overlapRayLosses.assign(bundle.losses.begin() + before, bundle.losses.end());
     bundle.losses.resize(before);
-    sizeFor(bundle, r);
+    keepOnly(bundle, r);
     return;
   }
   BundleArrays(bundle).keep(r, result, central, weight, bundle.losses.size());

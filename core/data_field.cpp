@@ -333,14 +333,10 @@ void DataFields::writeDouble(int16_t file, int32_t record, double value, int16_t
 
 void DataFields::writeSingles(int16_t file, int32_t firstRecord, const std::vector<float>& values,
                               int16_t site) {
-  writeSingles(file, firstRecord, values.data(), static_cast<int32_t>(values.size()), site);
-}
-
-void DataFields::writeSingles(int16_t file, int32_t firstRecord, const float* values, int32_t count,
-                              int16_t site) {
   // In memory the values of a little-endian processor already are their records.
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are little-endian");
-  const RecordIo io = files_.writeRecords(file, firstRecord, values, count, sizeof(float));
+  const RecordIo io = files_.writeRecords(file, firstRecord, values.data(),
+                                          static_cast<int32_t>(values.size()), sizeof(float));
   require(resultCode(io, true), site, file);
 }
 

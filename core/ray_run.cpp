@@ -46,8 +46,7 @@ void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bund
     const auto f = static_cast<size_t>(t);
     if (f > firstFailed) return;
     try {
-      fields.writeSingles(perRay[f].file, 1, perRay[f].values.data(), bundle.rayCount,
-                          perRay[f].site);
+      fields.writeSingles(perRay[f].file, 1, perRay[f].values, perRay[f].site);
     } catch (const FieldError& failure) {
       failures[f] = failure;
       size_t known = firstFailed;
