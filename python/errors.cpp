@@ -10,7 +10,7 @@
 
 #include "base/cp437.h"
 #include "core/data_field.h"
-#include "core/surface_overlap.h"
+#include "core/trace_outcome.h"
 #include "python/bindings.h"
 
 namespace pk::python {

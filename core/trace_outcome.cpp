@@ -1,4 +1,4 @@
-#include "core/surface_overlap.h"
+#include "core/trace_outcome.h"
 
 #include "base/cp437.h"
 #include "base/number_text.h"
