@@ -9,10 +9,18 @@
   let resolveReady;
   const ready = new Promise(function (resolve) { resolveReady = resolve; });
 
+  // The home directory: /home/web_user, or the path given as ?home=/some/path (each path
+  // keeps its files apart in the browser's storage).
+  const chosenHome = new URLSearchParams(location.search).get('home');
+  const home = chosenHome && /^(\/[^/\0]+)+$/.test(chosenHome) ? chosenHome : '/home/web_user';
+
   const Module = {
+    polariskopHome: home,
     polariskopEvents: [],
     polariskopScreenText: '',
     polariskopIdle: 0,
+    polariskopKeysTaken: 0,
+    polariskopPolls: 0,
     polariskopShowFrame: function (rgb, width, height) {
       const rgba = frame.data;
       for (let i = 0, j = 0; i < width * height * 3; i += 3, j += 4) {
@@ -51,6 +59,11 @@
     screenText: function () { return Module.polariskopScreenText; },
     // Key polls the program has waited through with an empty keyboard since the last key.
     idle: function () { return Module.polariskopIdle; },
+    // Key strings the program has read so far, its keyboard polls so far, and key events
+    // not yet taken from the page.
+    keysTaken: function () { return Module.polariskopKeysTaken; },
+    polls: function () { return Module.polariskopPolls; },
+    eventsWaiting: function () { return Module.polariskopEvents.length; },
     readFile: function (path) { return Module.FS.readFile(absolute(path)); },
     writeFile: function (path, bytes) {
       const full = absolute(path);
@@ -61,7 +74,7 @@
     // Resolves once everything written so far is in the browser's storage.
     sync: function () { return Module.polariskopSync(); },
     ended: null,
-    home: '/home/web_user',
+    home: home,
     canvas: canvas,
   };
   window.polariskop = api;

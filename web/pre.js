@@ -2,8 +2,8 @@
 // restored before the program starts and written back soon after every change.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
-  const home = '/home/web_user';
-  Module.polariskopHome = home;
+  const home = Module.polariskopHome;
+  ENV.HOME = home;
   FS.mkdirTree(home);
   FS.mount(IDBFS, {}, home);
   addRunDependency('polariskop-restore');

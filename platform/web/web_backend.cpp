@@ -23,25 +23,36 @@ constexpr double kBellSeconds = 0.15;
 
 // The page (web/page.js) keeps the events of its keyboard and window in a queue, one line
 // each with the fields separated by tabs; the next one, or null when none is waiting.
+// clang-format off
 EM_JS(char*, web_next_event, (), {
   const event = Module.polariskopEvents.shift();
-  return event == = undefined ? 0 : allocateUTF8(event);
+  return event == undefined ? 0 : allocateUTF8(event);
 });
 EM_JS(void, web_show_frame, (const uint8_t* rgb, int width, int height), {
   Module.polariskopShowFrame(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
 });
-EM_JS(void, web_show_text, (const char* text),
-      { Module.polariskopScreenText = UTF8ToString(text); });
-EM_JS(void, web_note_idle, (double polls), { Module.polariskopIdle = polls; });
-EM_JS(void, web_show_title, (const char* title),
-      { Module.polariskopShowTitle(UTF8ToString(title)); });
-EM_JS(void, web_tone, (double hertz, double seconds), { Module.polariskopTone(hertz, seconds); });
-EM_JS(void, web_program_ended, (int status, const char* note),
-      { Module.polariskopEnded(status, UTF8ToString(note)); });
+EM_JS(void, web_show_text, (const char* text), {
+  Module.polariskopScreenText = UTF8ToString(text);
+});
+EM_JS(void, web_note_idle, (double polls), {
+  Module.polariskopIdle = polls;
+  Module.polariskopPolls++;
+  if (polls == 0) Module.polariskopKeysTaken++;
+});
+EM_JS(void, web_show_title, (const char* title), {
+  Module.polariskopShowTitle(UTF8ToString(title));
+});
+EM_JS(void, web_tone, (double hertz, double seconds), {
+  Module.polariskopTone(hertz, seconds);
+});
+EM_JS(void, web_program_ended, (int status, const char* note), {
+  Module.polariskopEnded(status, UTF8ToString(note));
+});
 EM_JS(int, web_seconds_of_day, (), {
   const now = new Date();
   return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds();
 });
+// clang-format on
 
 double now() {
   return emscripten_get_now() / 1000.0;
@@ -82,7 +93,7 @@ std::string WebBackend::nextKey(bool waiting) {
   askedSincePoll_ = false;
   takeEvents();
   showTitle();
-  present(waiting || elapsedSeconds() - lastPresent_ >= kFrameInterval);
+  present(waiting || clock() - lastPresent_ >= kFrameInterval);
   std::string key = keyboard_.keyForPoll();
   idlePolls_ = key.empty() ? idlePolls_ + 1 : 0;
   web_note_idle(static_cast<double>(idlePolls_));
@@ -142,6 +153,10 @@ bool WebBackend::altHeld() {
 
 double WebBackend::elapsedSeconds() {
   askedSincePoll_ = true;
+  return clock();
+}
+
+double WebBackend::clock() const {
   return now() - start_;
 }
 
@@ -166,21 +181,21 @@ void WebBackend::setTitle(const std::string& title) {
 }
 
 void WebBackend::showTitle() {
-  const std::string title = title_.at(elapsedSeconds());
+  const std::string title = title_.at(clock());
   if (title == shownTitle_) return;
   web_show_title(title.c_str());
   shownTitle_ = title;
 }
 
 bool WebBackend::cursorBlinkOn() const {
-  return static_cast<long long>((now() - start_) / kCursorBlinkHalfPeriod) % 2 == 0;
+  return static_cast<long long>(clock() / kCursorBlinkHalfPeriod) % 2 == 0;
 }
 
 // The picture goes to the canvas when it differs from the one shown; the page learns the
 // screen's text with it.
 void WebBackend::present(bool due) {
   if (!due || display_ == nullptr) return;
-  lastPresent_ = elapsedSeconds();
+  lastPresent_ = clock();
   const RgbImage picture = renderDisplay(*display_, cursorBlinkOn());
   if (picture.rgb != shownPicture_) {
     web_show_frame(picture.rgb.data(), picture.width, picture.height);
@@ -203,7 +218,7 @@ void WebBackend::savePicture() {
     return;
   }
   web_tone(kPictureToneHertz, kPictureToneSeconds);
-  title_.notePicture(name, elapsedSeconds());
+  title_.notePicture(name, clock());
   showTitle();
 }
 

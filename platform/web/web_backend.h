@@ -42,6 +42,7 @@ class WebBackend : public Backend {
   void takeEvents();
   void takeEvent(const std::string& event);
   void present(bool whenChanged);
+  double clock() const;
   bool cursorBlinkOn() const;
   void savePicture();
   void showTitle();

@@ -71,6 +71,8 @@ class Browser:
         self.console = []
         self.call("Runtime.enable")
         self.call("Page.enable")
+        # The page has the focus from the start, as a window the user has clicked into.
+        self.call("Emulation.setFocusEmulationEnabled", enabled=True)
 
     def close(self):
         try:
@@ -121,6 +123,8 @@ class Browser:
         self.wait_for("typeof window.polariskop === 'object'", timeout)
         self.evaluate("window.polariskop.ready.then(() => true)")
         self.evaluate("window.polariskop.canvas.focus(), true")
+        # Keys that come with the focus are taken as held from another window.
+        time.sleep(0.1)
 
     def wait_for(self, condition, timeout=60, poll=0.02):
         deadline = time.time() + timeout
