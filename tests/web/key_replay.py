@@ -18,7 +18,7 @@ NAMED_KEYS = {
 ALT = 1
 SHIFT = 8
 # The browser's own timeout for one script line that waits for the screen.
-EXPECT_SECONDS = 60
+EXPECT_SECONDS = 30
 
 
 def code_of(ch):
@@ -40,16 +40,28 @@ class Replay:
         self.on_screen = on_screen
         self.keys = browser.evaluate("window.polariskop.keysTaken()")
         self.polls = 0
+        self.line = ""
 
     def settle(self, keys_added):
         """Waits until the program has read keys_added more keys and has polled the empty
         keyboard twice since the events were sent."""
         self.keys += keys_added
-        self.browser.wait_for(
-            "window.polariskop.eventsWaiting() === 0 && "
-            f"(window.polariskop.ended !== null || (window.polariskop.keysTaken() >= {self.keys}"
-            f" && window.polariskop.idle() >= 2 && window.polariskop.polls() >= {self.polls} + 2))",
+        self.wait_for(
+            "window.polariskop.ended !== null || (window.polariskop.eventsWaiting() === 0 && "
+            f"window.polariskop.keysTaken() >= {self.keys} && window.polariskop.idle() >= 2 && "
+            f"window.polariskop.polls() >= {self.polls} + 2)",
             timeout=EXPECT_SECONDS)
+
+    def wait_for(self, condition, timeout):
+        try:
+            self.browser.wait_for(condition, timeout=timeout)
+        except TimeoutError as e:
+            state = self.browser.evaluate(
+                "JSON.stringify({keys: polariskop.keysTaken(), idle: polariskop.idle(),"
+                " polls: polariskop.polls(), focus: document.activeElement.id,"
+                " ended: polariskop.ended})")
+            raise TimeoutError(f"{e}\nat script line: {self.line}\npage: {state}\nscreen:\n"
+                               + self.browser.evaluate("polariskop.screenText()")) from None
 
     def sent(self):
         """Notes the program's polls as the next events are sent."""
@@ -113,11 +125,11 @@ class Replay:
             self.settle(0)
         elif word == "expect":
             self.sent()
-            self.browser.wait_for(f"window.polariskop.screenText().includes({json.dumps(rest)})",
-                                  timeout=EXPECT_SECONDS)
+            self.wait_for(f"window.polariskop.screenText().includes({json.dumps(rest)})",
+                          timeout=EXPECT_SECONDS)
             self.settle(0)
         elif word == "expect-exit":
-            self.browser.wait_for("window.polariskop.ended !== null", timeout=EXPECT_SECONDS)
+            self.wait_for("window.polariskop.ended !== null", timeout=EXPECT_SECONDS)
         elif word in ("screen", "png"):
             self.on_screen(word, rest)
         elif word == "clock":
@@ -129,4 +141,5 @@ class Replay:
         for raw in script_text.splitlines():
             line = raw.strip()
             if line and not line.startswith("#"):
+                self.line = line
                 self.run_line(line)
