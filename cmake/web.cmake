@@ -50,8 +50,8 @@ target_link_options(
   -sINITIAL_MEMORY=67108864
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','UTF8ToString','allocateUTF8','ccall']"
-  "-sEXPORTED_FUNCTIONS=['_main','_polariskop_render_printout']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','UTF8ToString','allocateUTF8']"
+  "-sEXPORTED_FUNCTIONS=['_main','_polariskop_render_printout','_malloc','_free']"
   --pre-js ${web_page}/pre.js)
 set_property(TARGET polariskop APPEND PROPERTY LINK_DEPENDS ${web_page}/pre.js)
 

@@ -206,8 +206,12 @@
   }
   function printoutPng(path) {
     const picture = '/tmp/druckseite.png';
-    const failure = Module.ccall('polariskop_render_printout', 'string', ['string', 'string'],
-                                 [path, picture]);
+    // Called straight, not through ccall, which waits for the suspended program.
+    const stream = Module.allocateUTF8(path);
+    const page = Module.allocateUTF8(picture);
+    const failure = Module.UTF8ToString(Module._polariskop_render_printout(stream, page));
+    Module._free(stream);
+    Module._free(page);
     if (failure) throw new Error(failure);
     const bytes = Module.FS.readFile(picture);
     Module.FS.unlink(picture);

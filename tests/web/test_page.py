@@ -9,6 +9,7 @@ import pathlib
 import re
 import struct
 import subprocess
+import tarfile
 import sys
 import tempfile
 import time
@@ -193,3 +194,72 @@ def test_key_script_gives_the_native_screens_and_files(script, site_url, browser
     before = {name: browser.read_file(name) for name in files_in_page(browser)}
     browser.open(page_at(site_url, native_dir))
     assert {name: browser.read_file(name) for name in files_in_page(browser)} == before
+
+
+def download(browser, directory, label, row_name):
+    """Clicks the button label in the file list's row of row_name; the downloaded bytes."""
+    before = set(os.listdir(directory))
+    browser.evaluate("""(() => {
+      const list = document.getElementById('list');
+      if (list.hidden) document.getElementById('files').click();
+      else { list.hidden = true; document.getElementById('files').click(); }
+      const row = [...list.querySelectorAll('tr')]
+          .find(r => r.cells[0].textContent === %s);
+      [...row.querySelectorAll('button')].find(b => b.textContent === %s).click();
+      return true;
+    })()""" % (json.dumps(row_name), json.dumps(label)))
+    deadline = time.time() + 30
+    while time.time() < deadline:
+        done = [n for n in set(os.listdir(directory)) - before if not n.endswith(".crdownload")]
+        if done:
+            return (directory / done[0]).read_bytes(), done[0]
+        time.sleep(0.05)
+    raise TimeoutError(f"no download of {row_name} ({label})")
+
+
+def test_upload_and_download_round_trip(site_url, browser, tmp_path):
+    home = tmp_path / "home"
+    downloads = tmp_path / "downloads"
+    downloads.mkdir()
+    browser.call("Page.setDownloadBehavior", behavior="allow", downloadPath=str(downloads))
+    browser.open(page_at(site_url, home))
+
+    uploads = {"messung.opt": bytes(range(256)) * 3, "notiz.txt": "Größe ≤ 5\n".encode()}
+    for name, data in uploads.items():
+        (tmp_path / name).write_bytes(data)
+    document = browser.call("DOM.getDocument")["root"]["nodeId"]
+    node = browser.call("DOM.querySelector", nodeId=document, selector="#upload")["nodeId"]
+    browser.call("DOM.setFileInputFiles", nodeId=node,
+                 files=[str(tmp_path / name) for name in uploads])
+    browser.wait_for("(() => { try { polariskop.readFile('notiz.txt'); "
+                     "polariskop.readFile('messung.opt'); return true; } "
+                     "catch (e) { return false; } })()")
+    for name, data in uploads.items():
+        assert browser.read_file(name) == data
+        assert download(browser, downloads, "herunterladen", name)[0] == data
+
+    # A run directory comes as one archive of its files.
+    run = {"lauf1/paramet.dat": b"\x01\x02" * 700, "lauf1/int.dat": bytes(1000)}
+    for name, data in run.items():
+        browser.evaluate(f"polariskop.writeFile({json.dumps(name)}, "
+                         f"new Uint8Array({json.dumps(list(data))}))")
+    archive, archive_name = download(browser, downloads, "als Archiv", "lauf1/")
+    assert archive_name == "lauf1.tar"
+    with tarfile.open(fileobj=io.BytesIO(archive)) as tar:
+        assert {m.name: tar.extractfile(m).read() for m in tar.getmembers()} == run
+
+    # The printout comes as the printed page, as the command line renders it.
+    stream = b"Druckprobe 1234\r\n\r\nZweite Zeile\r\n"
+    (tmp_path / "drucker.prn").write_bytes(stream)
+    browser.evaluate(f"polariskop.writeFile('drucker.prn', "
+                     f"new Uint8Array({json.dumps(list(stream))}))")
+    page_png, png_name = download(browser, downloads, "als Bild", "drucker.prn")
+    assert png_name == "drucker.png"
+    subprocess.run([str(NATIVE / "polariskop-cli"), "printout", str(tmp_path / "drucker.prn"),
+                    "--png", str(tmp_path / "native.png")], check=True, timeout=60)
+    assert numpy.array_equal(picture(page_png), picture((tmp_path / "native.png").read_bytes()))
+
+    # What was uploaded is still there after a reload.
+    browser.open(page_at(site_url, home))
+    for name, data in uploads.items():
+        assert browser.read_file(name) == data
