@@ -162,6 +162,14 @@ void DomKeyboard::focus(bool gained, uint32_t milliseconds) {
   keyboard_->handle(window);
 }
 
+void DomKeyboard::pollBegins() {
+  keyboard_->pollBegins();
+}
+
+bool DomKeyboard::hasKey() const {
+  return keyboard_->hasKey();
+}
+
 void DomKeyboard::endOfEvents() {
   keyboard_->endOfEvents();
 }

@@ -28,11 +28,14 @@ class DomKeyboard {
   DomKeyboard(const DomKeyboard&) = delete;
   DomKeyboard& operator=(const DomKeyboard&) = delete;
 
+  // Called as the program polls the keyboard, before the events are taken.
+  void pollBegins();
   void handle(const DomKeyEvent& event);
   void focus(bool gained, uint32_t milliseconds);
   // Called after the events waiting at one moment have all been handled.
   void endOfEvents();
 
+  bool hasKey() const;
   std::string keyForPoll();
   bool altHeld();
 

@@ -91,13 +91,15 @@ std::string WebBackend::waitKey() {
 // while working and gives it its turn only once a frame.
 std::string WebBackend::nextKey(bool waiting) {
   askedSincePoll_ = false;
+  keyboard_.pollBegins();
   takeEvents();
   showTitle();
   present(waiting || clock() - lastPresent_ >= kFrameInterval);
   std::string key = keyboard_.keyForPoll();
   idlePolls_ = key.empty() ? idlePolls_ + 1 : 0;
   web_note_idle(static_cast<double>(idlePolls_));
-  if (!key.empty()) return key;
+  // A key held back for one poll (so that its Alt is seen first) comes at the next one.
+  if (!key.empty() || keyboard_.hasKey()) return key;
   const double t = now();
   if (waiting) {
     emscripten_sleep(askedSincePoll_ ? kWaitingReadMs : kIdlePollMs);
