@@ -79,6 +79,7 @@ web:
 
 # The page's tests compare it with the native command line, so both are built.
 web-test: web build
+	$(WEB_ENV) cmake --build $(WEB_DIR) -j$(JOBS) --target web_node_tests
 	/usr/bin/python3 -m pytest -q -s -p no:cacheprovider tests/web
 
 install: build

@@ -63,3 +63,46 @@ add_custom_target(
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web_assets} ${WEB_SITE}
   DEPENDS ${web_assets}
   COMMENT "Copying the page into ${WEB_SITE}")
+
+# The layer test programs that apply to the browser's system run under node, on the host's
+# files (make web-test runs them). The other layers' tests start the window or the
+# command line, fork or use the host's devices: they are native-only.
+set(GTEST_SOURCES /usr/src/googletest CACHE PATH "GoogleTest's sources (libgtest-dev)")
+set(WEB_NODE_TESTS base core CACHE STRING "The layers whose test programs run under node")
+# Its expected bits follow from ray directions made with the host C library's sin and cos,
+# which the browser's library rounds differently in the last place.
+set(WEB_NODE_TESTS_LEFT_OUT SurfaceTrace.UntiltedPlateKeepsItsPhaseBits)
+if(EXISTS ${GTEST_SOURCES}/googletest/src/gtest-all.cc)
+  add_library(web_gtest STATIC ${GTEST_SOURCES}/googletest/src/gtest-all.cc
+                               ${GTEST_SOURCES}/googlemock/src/gmock-all.cc
+                               ${GTEST_SOURCES}/googlemock/src/gmock_main.cc)
+  target_include_directories(web_gtest SYSTEM PUBLIC
+    ${GTEST_SOURCES}/googletest/include ${GTEST_SOURCES}/googlemock/include
+    PRIVATE ${GTEST_SOURCES}/googletest ${GTEST_SOURCES}/googlemock)
+  target_compile_options(web_gtest PUBLIC -fexceptions)
+  foreach(folder ${WEB_NODE_TESTS})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+    # Native-only: tests that mount a small file system or start a child process.
+    foreach(test ${tests})
+      file(READ ${test} text)
+      if(text MATCHES "small_file_system.h|cli_process.h|watched_child.h")
+        list(REMOVE_ITEM tests ${test})
+        message(STATUS "native-only, not under node: ${test}")
+      endif()
+    endforeach()
+    add_executable(node_test_${folder} ${tests} ${web_linux_calls})
+    set_target_properties(node_test_${folder} PROPERTIES EXCLUDE_FROM_ALL ON)
+    target_link_libraries(node_test_${folder} PRIVATE polariskop_app web_gtest polariskop_warnings)
+    target_compile_definitions(node_test_${folder} PRIVATE
+      POLARISKOP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" POLARISKOP_CLI="" POLARISKOP_WINDOW="")
+    target_link_options(node_test_${folder} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1
+                        -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+    list(APPEND node_test_runs COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR}
+         $<TARGET_FILE:node_test_${folder}> --gtest_brief=1
+         "--gtest_filter=-${WEB_NODE_TESTS_LEFT_OUT}")
+    list(APPEND node_test_programs node_test_${folder})
+  endforeach()
+  add_custom_target(web_node_tests ${node_test_runs} DEPENDS ${node_test_programs}
+                    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+                    COMMENT "The layer tests of ${WEB_NODE_TESTS} under node")
+endif()
