@@ -9,6 +9,7 @@
 
 #include "app/program.h"
 #include "app/program_state.h"
+#include "core/png_file.h"
 #include "core/printout_render.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
