@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/ray_batch.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define PK_AVX2_LANES 1
@@ -214,7 +216,7 @@ bool hasAvx2Lanes() {
 }
 #endif
 
-bool stepLaneVectors(RayBatch::Lanes& lanes, int vectors, const SurfaceStep& step, bool reflect,
+bool stepLaneVectors(RayLanes& lanes, int vectors, const SurfaceStep& step, bool reflect,
                      int16_t* status, bool avx2) {
   if (avx2) return avx2_lanes::stepAll(lanes, vectors, step, reflect, status);
   return portable_lanes::stepAll(lanes, vectors, step, reflect, status);
