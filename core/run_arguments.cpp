@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
-#include <iterator>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "core/bundle_grid.h"
@@ -14,21 +14,40 @@ namespace pk {
 
 namespace {
 
+// The fewest significant digits that read back as the same number, written out without an
+// exponent where that is no longer ("100", not "1e+02"). std::to_chars of floating point is
+// missing from some standard libraries the program is built with.
 template <typename Number>
-std::string shortestText(Number value) {
-  char text[64];
-  const std::to_chars_result end = std::to_chars(std::begin(text), std::end(text), value);
-  return std::string(text, end.ptr);
+std::string shortestText(Number value, int mostDigits, Number (*readBack)(const char*, char**)) {
+  const auto text = [&](int digits) {
+    char written[64];
+    std::snprintf(written, sizeof written, "%.*g", digits, static_cast<double>(value));
+    return std::string(written);
+  };
+  int digits = 1;
+  while (digits < mostDigits && std::isfinite(value) &&
+         readBack(text(digits).c_str(), nullptr) != value) {
+    ++digits;
+  }
+  std::string shortest = text(digits);
+  if (std::isfinite(value) && value != 0) {
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    if (exponent >= digits && exponent < mostDigits) {
+      const std::string plain = text(exponent + 1);
+      if (plain.size() <= shortest.size()) shortest = plain;
+    }
+  }
+  return shortest;
 }
 
 }  // namespace
 
 std::string numberText(double value) {
-  return shortestText(value);
+  return shortestText<double>(value, 17, std::strtod);
 }
 
 std::string floatText(float value) {
-  return shortestText(value);
+  return shortestText<float>(value, 9, std::strtof);
 }
 
 Fault wholeNumberFault(const std::string& name, const std::string& shown, double value) {
