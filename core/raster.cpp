@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/data_field.h"
+#include "core/field_sites.h"
 #include "core/ray_run.h"
 #include "core/run_parameters.h"
 #include "core/vector_lanes.h"
@@ -17,10 +18,6 @@ constexpr int32_t kLargestHalfEdgeRadius = 2147483646;
 
 // Rays whose cell coordinates are taken at a time.
 constexpr int32_t kRaysPerBlock = 512;
-
-// The sites of the conversion's element operations on raster.dat.
-constexpr int16_t kSiteAccumulate = 115;
-constexpr int16_t kSiteNormalise = 60;
 
 // Cell index (1-based) of a coordinate inside the receiver from its rounded coordinate
 // nearbyint((v + a) / w) (see roundedCellCoordinates).
@@ -43,10 +40,11 @@ double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ring
                        LanePath lanes) {
   const int32_t n = kRasterSize;
   const ParametLayout at{ringCount};
-  fields.writeLong(run.parametFile, at.rasterSize(), n, 21);
+  fields.writeLong(run.parametFile, at.rasterSize(), n, site::conversion::kRasterSize);
   const std::string rasterPath = dataFieldPath(run, kRasterField);
   if (fields.fileSystem().exists(rasterPath)) fields.fileSystem().removeFile(rasterPath);
-  run.rasterFile = fields.create(rasterPath, ElementType::Single, n, n, 22);
+  run.rasterFile =
+      fields.create(rasterPath, ElementType::Single, n, n, site::conversion::kCreateRaster);
   observer.conversionStarted();
   double a = kSystemReceiverHalfEdge;
   if (dimensioning == Dimensioning::Resize) {
@@ -54,7 +52,8 @@ double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ring
     a = resizedHalfEdge(rays);
     observer.receiverResized(a);
     fields.writeLong(run.parametFile, at.halfEdge(),
-                     parameterElementOf(a, "the resized receiver half edge"), 20);
+                     parameterElementOf(a, "the resized receiver half edge"),
+                     site::conversion::kResizedHalfEdge);
   }
   const float w = static_cast<float>(2 * a / (n - 1));
   observer.accumulationStarted();
@@ -72,7 +71,7 @@ double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ring
     cells.storeAfterFailure();
     throw;
   }
-  cells.store(max > 0 ? kSiteNormalise : kSiteAccumulate);
+  cells.store(max > 0 ? site::conversion::kNormalise : site::conversion::kAccumulate);
   return a;
 }
 
@@ -133,7 +132,7 @@ float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, fl
       const float v = rays.weight[r];
       float c = cells.at(record);
       c = c + v;
-      cells.setAt(record, c, kSiteAccumulate);
+      cells.setAt(record, c, site::conversion::kAccumulate);
       if (c > max) max = c;
     }
   }
@@ -147,7 +146,7 @@ void normaliseRaster(RasterCells& cells, float max) {
       const int32_t record = cells.record(i, j);
       float c = cells.at(record);
       c = c / max;
-      cells.setAt(record, c, kSiteNormalise);
+      cells.setAt(record, c, site::conversion::kNormalise);
     }
   }
 }
@@ -155,9 +154,9 @@ void normaliseRaster(RasterCells& cells, float max) {
 void normaliseRaster(DataFields& fields, int16_t rasterFile, float max, int32_t n) {
   for (int32_t i = 1; i <= n; ++i) {
     for (int32_t j = 1; j <= n; ++j) {
-      float c = fields.readSingle2D(rasterFile, n, i, j, 59);
+      float c = fields.readSingle2D(rasterFile, n, i, j, site::conversion::kNormaliseRead);
       c = c / max;
-      fields.writeSingle2D(rasterFile, n, i, j, c, kSiteNormalise);
+      fields.writeSingle2D(rasterFile, n, i, j, c, site::conversion::kNormalise);
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include "core/bundle_trace.h"
 #include "core/data_field.h"
+#include "core/field_sites.h"
 #include "core/raster.h"
 #include "core/run_parameters.h"
 
@@ -21,11 +22,11 @@ void reportLosses(RunObserver& observer, std::vector<int16_t>::const_iterator fi
 void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bundle) {
   const auto& reached = bundle.plateReached;
   if (std::find(reached.begin(), reached.end(), 1) != reached.end()) {
-    fields.writeSingles(run.deltaFile, 1, bundle.delta, 116);
+    fields.writeSingles(run.deltaFile, 1, bundle.delta, site::rayStore::kDelta);
   }
-  fields.writeSingles(run.inullFile, 1, bundle.weight, 104);
-  fields.writeSingles(run.xkoordFile, 1, bundle.x, 105);
-  fields.writeSingles(run.ykoordFile, 1, bundle.y, 106);
+  fields.writeSingles(run.inullFile, 1, bundle.weight, site::rayStore::kInull);
+  fields.writeSingles(run.xkoordFile, 1, bundle.x, site::rayStore::kXkoord);
+  fields.writeSingles(run.ykoordFile, 1, bundle.y, site::rayStore::kYkoord);
 }
 
 // Every ray of the grid traced, then told of and stored as if each ray were traced and stored
@@ -105,12 +106,13 @@ void createRunFields(DataFields& fields, const BundleGrid& grid, RunState& run) 
   const auto perRay = [&](const char* name, int16_t site) {
     return fields.createWhole(dataFieldPath(run, name), ElementType::Single, rays, 1, site);
   };
-  run.xkoordFile = perRay(kXkoordField, 11);
-  run.ykoordFile = perRay(kYkoordField, 12);
-  run.inullFile = perRay(kInullField, 13);
+  run.xkoordFile = perRay(kXkoordField, site::runStart::kCreateXkoord);
+  run.ykoordFile = perRay(kYkoordField, site::runStart::kCreateYkoord);
+  run.inullFile = perRay(kInullField, site::runStart::kCreateInull);
   run.parametFile = fields.create(dataFieldPath(run, kParametField), ElementType::Long,
-                                  ParametLayout{grid.ringCount}.elementCount(), 1, 14);
-  run.deltaFile = perRay(kDeltaField, 15);
+                                  ParametLayout{grid.ringCount}.elementCount(), 1,
+                                  site::runStart::kCreateParamet);
+  run.deltaFile = perRay(kDeltaField, site::runStart::kCreateDelta);
 }
 
 RunOutcome computeRun(DataFields& fields, const RunSetup& setup, RunState& run,

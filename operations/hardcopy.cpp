@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/data_field.h"
+#include "core/field_sites.h"
 #include "platform/machine.h"
 #include "ui/raster_picture.h"
 
@@ -12,7 +13,6 @@ namespace pk {
 
 namespace {
 
-constexpr int kReadRasterSite = 10;
 constexpr int kFrameColour = 15;
 constexpr int kDotColour = 15;
 constexpr char kEsc = '\x1B';
@@ -88,7 +88,8 @@ void drawHardcopyImage(Machine& machine, int16_t rasterFile, int32_t& n) {
   screen.setWorld(0, 0, 4 * size, 4 * size);
   for (int32_t i = 1; i <= size; ++i) {
     for (int32_t j = 1; j <= size; ++j) {
-      const float v = machine.dataFields().readSingle2D(rasterFile, size, i, j, kReadRasterSite);
+      const float v =
+          machine.dataFields().readSingle2D(rasterFile, size, i, j, site::hardcopy::kRasterCell);
       drawCell(screen, i, j, dotLevel(v));
       if (escapeWhileDrawing(machine)) {
         n = 0;

@@ -2,6 +2,7 @@
 
 #include "base/cp437.h"
 #include "core/data_field.h"
+#include "core/field_sites.h"
 #include "core/raster_maps.h"
 #include "core/run_directory.h"
 #include "core/run_parameters.h"
@@ -12,16 +13,10 @@
 #include "ui/summary_block.h"
 
 namespace pk {
-namespace {
-
-constexpr int16_t kFirstParametSite = 23;
-constexpr int16_t kRasterSite = 9;
-
-}  // namespace
 
 bool showStoredRunSummary(Machine& machine, const RunState& run, int32_t& n) {
-  const RunParameters stored =
-      readRunParameters(machine.dataFields(), run.parametFile, kFirstParametSite);
+  const RunParameters stored = readRunParameters(machine.dataFields(), run.parametFile,
+                                                 site::intensityImage::kFirstParameter);
   const int64_t parametBytes = machine.fileSystem().fileSize(dataFieldPath(run, kParametField));
   if (!stored.fitsStoredRun(parametBytes)) return false;
   n = stored.rasterSize;
@@ -42,7 +37,8 @@ void drawIntensityImage(Machine& machine, int16_t rasterFile, int32_t n) {
   setPicturePalette(graphics, greyLevelPalette());
   setUpRasterPicture(graphics, n);
   paintRasterCells(machine, n, [&](int32_t i, int32_t j) {
-    return greyLevel(machine.dataFields().readSingle2D(rasterFile, n, i, j, kRasterSite));
+    return greyLevel(
+        machine.dataFields().readSingle2D(rasterFile, n, i, j, site::intensityImage::kRasterCell));
   });
 }
 

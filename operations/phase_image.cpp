@@ -4,6 +4,7 @@
 
 #include "base/cp437.h"
 #include "core/data_field.h"
+#include "core/field_sites.h"
 #include "core/phase_raster.h"
 #include "core/raster_maps.h"
 #include "core/run_directory.h"
@@ -16,17 +17,6 @@
 
 namespace pk {
 namespace {
-
-// Site numbers of the phase image.
-constexpr int16_t kSiteRasterSize = 82;
-constexpr int16_t kSiteRingCount = 87;
-constexpr int16_t kSiteRadius = 89;
-constexpr int16_t kSiteOuter = 90;
-constexpr int16_t kSiteRays = 91;
-constexpr int16_t kSiteMirror = 92;
-constexpr int16_t kSiteHalfEdge = 93;
-constexpr int16_t kSiteSystem = 94;
-constexpr int16_t kSiteCell = 95;
 
 void writeLegend(Machine& machine, int32_t mode) {
   machine.printLine("");
@@ -55,14 +45,15 @@ RunParameters readSummaryParameters(DataFields& fields, int16_t parametFile, int
   p.ringCount = static_cast<int16_t>(ringCount);
   p.rasterSize = n;
   p.bundleRadius = static_cast<float>(
-      readRunParameter(fields, parametFile, ParametLayout::radius(), kSiteRadius));
+      readRunParameter(fields, parametFile, ParametLayout::radius(), site::phaseImage::kRadius));
   p.outerRasterCount = static_cast<int16_t>(
-      readRunParameter(fields, parametFile, ParametLayout::outer(), kSiteOuter));
-  p.totalRays = readRunParameter(fields, parametFile, at.totalRays(), kSiteRays);
-  p.reflectingSurface =
-      static_cast<int16_t>(readRunParameter(fields, parametFile, at.mirror(), kSiteMirror));
-  p.receiverHalfEdge = readRunParameter(fields, parametFile, at.halfEdge(), kSiteHalfEdge);
-  p.systemNumber = readRunParameter(fields, parametFile, at.system(), kSiteSystem);
+      readRunParameter(fields, parametFile, ParametLayout::outer(), site::phaseImage::kOuter));
+  p.totalRays = readRunParameter(fields, parametFile, at.totalRays(), site::phaseImage::kRays);
+  p.reflectingSurface = static_cast<int16_t>(
+      readRunParameter(fields, parametFile, at.mirror(), site::phaseImage::kMirror));
+  p.receiverHalfEdge =
+      readRunParameter(fields, parametFile, at.halfEdge(), site::phaseImage::kHalfEdge);
+  p.systemNumber = readRunParameter(fields, parametFile, at.system(), site::phaseImage::kSystem);
   return p;
 }
 
@@ -99,8 +90,8 @@ void showPhaseImageFrame(Machine& machine, const SummaryValues& summary, int32_t
 // False when Esc stopped the drawing.
 bool drawPhaseCells(Machine& machine, int16_t phraster, int32_t n, int32_t mode) {
   return paintRasterCells(machine, n, [&](int32_t i, int32_t j) {
-    return cellColour(kindOfMode(mode),
-                      machine.dataFields().readSingle2D(phraster, n, i, j, kSiteCell));
+    return cellColour(kindOfMode(mode), machine.dataFields().readSingle2D(phraster, n, i, j,
+                                                                          site::phaseImage::kCell));
   });
 }
 
@@ -111,11 +102,11 @@ PhaseImageResult drawStoredPhaseImage(Machine& machine, RunState& run, int32_t m
   run.parametFile = fields.open(dataFieldPath(run, kParametField), kFourByteRecords);
   const int16_t parametFile = run.parametFile;
   const int32_t ringCount =
-      readRunParameter(fields, parametFile, ParametLayout::rings(), kSiteRingCount);
+      readRunParameter(fields, parametFile, ParametLayout::rings(), site::phaseImage::kRingCount);
   const int64_t parametBytes = machine.fileSystem().fileSize(dataFieldPath(run, kParametField));
   if (!ringCountFits(ringCount, parametBytes)) return PhaseImageResult::DamagedDirectory;
-  const int32_t n =
-      readRunParameter(fields, parametFile, ParametLayout{ringCount}.rasterSize(), kSiteRasterSize);
+  const int32_t n = readRunParameter(fields, parametFile, ParametLayout{ringCount}.rasterSize(),
+                                     site::phaseImage::kRasterSize);
   if (!rasterSizeFits(n)) return PhaseImageResult::DamagedDirectory;
   const std::optional<int16_t> phraster = openPhaseRaster(machine, run, ringCount, n);
   if (!phraster) return PhaseImageResult::DamagedDirectory;

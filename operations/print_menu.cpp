@@ -5,6 +5,7 @@
 
 #include "base/cp437.h"
 #include "base/number_text.h"
+#include "core/field_sites.h"
 #include "core/run_directory.h"
 #include "core/run_parameters.h"
 #include "operations/data_directory.h"
@@ -17,7 +18,6 @@ namespace pk {
 
 namespace {
 
-constexpr int16_t kFirstParameterSite = 32;
 constexpr float kNotReadySeconds = 3;
 constexpr float kNoMargin = 0;
 const std::string kEscape{'\x1B'};
@@ -87,7 +87,7 @@ void reportPrinterNotReady(Machine& machine) {
 bool printRunReport(Machine& machine, RunState& run, PrintSize size) {
   // The stored run's parameters stay in the printout's own copy.
   const RunParameters stored =
-      readRunParameters(machine.dataFields(), run.parametFile, kFirstParameterSite);
+      readRunParameters(machine.dataFields(), run.parametFile, site::hardcopy::kFirstParameter);
   if (!stored.fitsStoredRun(machine.fileSystem().fileSize(dataFieldPath(run, kParametField)))) {
     reportDamagedDataDirectory(machine);
     return true;

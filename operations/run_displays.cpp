@@ -1,6 +1,7 @@
 #include "operations/run_displays.h"
 
 #include "core/data_field.h"
+#include "core/field_sites.h"
 #include "core/raster.h"
 #include "operations/intensity_image.h"
 #include "platform/machine.h"
@@ -15,11 +16,6 @@ constexpr int kColour = 15;
 constexpr float kPointThreshold = 2e-28f;
 
 // Site numbers of the reads of the displays.
-constexpr int16_t kSitePointCell = 103;
-constexpr int16_t kSiteFirstRingX = 41, kSiteFirstRingY = 42;
-constexpr int16_t kSiteRingX = 43, kSiteRingY = 44;
-constexpr int16_t kSiteCentreX = 107, kSiteCentreY = 108;
-constexpr int16_t kSiteRadialX = 109, kSiteRadialY = 110;
 
 void setDisplayViewport(GraphicsScreen& screen) {
   screen.setViewport(326, 166, 594, 434, kColour);
@@ -33,7 +29,8 @@ void showPointsOutput(Machine& machine, int16_t rasterFile, int32_t n) {
   screen.setWorld(1, 1, n, n);
   for (int32_t i = 1; i <= n; ++i) {
     for (int32_t j = 1; j <= n; ++j) {
-      const float c = machine.dataFields().readSingle2D(rasterFile, n, i, j, kSitePointCell);
+      const float c =
+          machine.dataFields().readSingle2D(rasterFile, n, i, j, site::runDisplay::kPointCell);
       if (c > kPointThreshold) screen.plot(i, j, kColour);
     }
   }
@@ -45,14 +42,14 @@ void showRingsOutput(Machine& machine, const BundleGrid& grid, const RunState& r
   const double a = static_cast<float>(halfEdge);
   setDisplayViewport(screen);
   screen.setWorld(-a, -a, a, a);
-  LandingPoint start =
-      readLandingPoint(machine.dataFields(), run, 1, kSiteFirstRingX, kSiteFirstRingY);
+  LandingPoint start = readLandingPoint(machine.dataFields(), run, 1, site::runDisplay::kFirstRingX,
+                                        site::runDisplay::kFirstRingY);
   screen.plot(start.x, start.y, kColour);
   int k = 1;
   int32_t nextRingStart = grid.pointsPerRing[1] + 1;  // E(1) + 1
   for (int32_t r = 2; r <= grid.totalRays - 1; ++r) {
-    const LandingPoint point =
-        readLandingPoint(machine.dataFields(), run, r, kSiteRingX, kSiteRingY);
+    const LandingPoint point = readLandingPoint(machine.dataFields(), run, r,
+                                                site::runDisplay::kRingX, site::runDisplay::kRingY);
     if (r == nextRingStart) {
       screen.lineTo(start.x, start.y, kColour);
       start = point;
@@ -73,13 +70,14 @@ void showRadialsOutput(Machine& machine, const BundleGrid& grid, const RunState&
   screen.setWorld(-a, -a, a, a);
   for (int32_t s = 1; s <= 8; ++s) {
     const LandingPoint centre =
-        readLandingPoint(machine.dataFields(), run, grid.totalRays, kSiteCentreX, kSiteCentreY);
+        readLandingPoint(machine.dataFields(), run, grid.totalRays, site::runDisplay::kCentreX,
+                         site::runDisplay::kCentreY);
     screen.plot(centre.x, centre.y, kColour);
     int32_t before = 0;
     for (int k = 1; k <= grid.ringCount; ++k) {
       const int32_t r = s * (grid.pointsPerRing[k] / 8) + before;
-      const LandingPoint point =
-          readLandingPoint(machine.dataFields(), run, r, kSiteRadialX, kSiteRadialY);
+      const LandingPoint point = readLandingPoint(
+          machine.dataFields(), run, r, site::runDisplay::kRadialX, site::runDisplay::kRadialY);
       screen.lineTo(point.x, point.y, kColour);
       before += grid.pointsPerRing[k];
     }
