@@ -10,7 +10,7 @@
 #include "core/data_field.h"
 #include "core/field_sites.h"
 #include "core/phase_reduction.h"
-#include "core/raster_maps.h"
+#include "core/receiver_cells.h"
 #include "core/run_parameters.h"
 
 namespace pk {

@@ -40,9 +40,6 @@ double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ring
                        Dimensioning dimensioning, RunState& run, RunObserver& observer,
                        LanePath lanes = LanePath::Widest);
 
-// One more than the farthest landing coordinate (rounded) of the rays.
-double resizedHalfEdge(const RayLandings& rays);
-
 // raster.dat while a run builds it: record n j + i of cell (i, j) in memory. A write behind
 // the end of the field as created goes to the field at once, in its turn, as the element
 // write it stands for (only such a write can meet a full disk); the rest follows in one

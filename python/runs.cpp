@@ -61,12 +61,6 @@ std::string letterOf(Dimensioning dimensioning) {
   return dimensioning == Dimensioning::Resize ? "r" : "e";
 }
 
-// The receiver the run's raster covers.
-double halfEdgeOf(const TracedBundle& bundle, Dimensioning dimensioning) {
-  if (dimensioning == Dimensioning::Keep) return kSystemReceiverHalfEdge;
-  return resizedHalfEdge(bundle.x, bundle.y);
-}
-
 // The grid of a trace, checked as the bundle dialog checks it, in the CLI's words.
 BundleGrid checkedGrid(const OpticsDataSet& optics, double radius, long long rings,
                        long long outer) {
@@ -105,7 +99,8 @@ Run trace(const OpticsDataSet& optics, double radius, long long rings, long long
     const TracePlan plan = loadTracePlan(run.optics, run.options.reflectingSurface);
     run.bundle = traceBundle(plan, run.grid, static_cast<int>(threads));
     if (!run.bundle.overlap) {
-      run.receiverHalfEdge = halfEdgeOf(run.bundle, run.options.dimensioning);
+      run.receiverHalfEdge =
+          receiverHalfEdgeOf(run.options.dimensioning, run.bundle.x, run.bundle.y);
       placeRays(run);
     }
   }

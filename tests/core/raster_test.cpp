@@ -7,6 +7,7 @@
 
 #include "core/data_field.h"
 #include "core/ray_run.h"
+#include "core/receiver_cells.h"
 #include "core/run_directory.h"
 #include "operations/ray_computation.h"
 #include "operations/run_displays.h"
@@ -175,7 +176,7 @@ TEST(Raster, ResizingTakesTheFarthestLandingLostRaysIncluded) {
   };
   for (const Case& c : cases) {
     RasterRun run(c.landings, {8});
-    EXPECT_EQ(resizedHalfEdge(run.landings()), c.halfEdge);
+    EXPECT_EQ(resizedHalfEdge(run.landings().x, run.landings().y), c.halfEdge);
     ConversionRecord told;
     EXPECT_EQ(run.convert(Dimensioning::Resize, told), c.halfEdge);
     EXPECT_EQ(told.resizings, 1);
