@@ -49,7 +49,7 @@ OpticsDataSet expectedFixedData() {
 }
 
 TEST(FixedData, MenuEntryGivesTheBuiltInDataSetBitForBit) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   auto session = runScript("alt+d\ntype f\nexpect o.k.\nscreen ok\nwait 1\n", test::optionsIn(dir));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   expectSameDataSet(session->state.optics, expectedFixedData());

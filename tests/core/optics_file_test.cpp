@@ -21,7 +21,7 @@ namespace {
 
 using test::expectSameDataSet;
 using test::sameBits;
-using test::TempDir;
+using test::ScratchDirectory;
 
 std::vector<unsigned char> fileBytes(const std::string& path) {
   const std::string bytes = test::fileBytes(path);
@@ -91,7 +91,7 @@ bool readFrom(const std::string& path, OpticsDataSet& optics) {
 }
 
 TEST(OpticsFile, RecordLayoutOfTenSurfaces) {
-  TempDir dir;
+  ScratchDirectory dir;
   const OpticsDataSet o = oneSurfaceDataSet();
   writeTo(dir.file("eins.opt"), o);
   const auto bytes = fileBytes(dir.file("eins.opt"));
@@ -123,13 +123,13 @@ TEST(OpticsFile, RecordLayoutOfTenSurfaces) {
 }
 
 TEST(OpticsFile, FixedDataGives117Records) {
-  TempDir dir;
+  ScratchDirectory dir;
   writeTo(dir.file("fest.opt"), fixedData());
   EXPECT_EQ(fileBytes(dir.file("fest.opt")).size(), 8u * 117 + 2);
 }
 
 TEST(OpticsFile, SavingTwiceGivesIdenticalFilesAndAShorterDataSetShortensTheFile) {
-  TempDir dir;
+  ScratchDirectory dir;
   const std::string path = dir.file("daten.opt");
   writeTo(path, fixedData());
   const auto first = fileBytes(path);
@@ -140,7 +140,7 @@ TEST(OpticsFile, SavingTwiceGivesIdenticalFilesAndAShorterDataSetShortensTheFile
 }
 
 TEST(OpticsFile, ATargetThatCannotBeCreatedEndsTheProgramWithItsSite) {
-  TempDir dir;
+  ScratchDirectory dir;
   const std::string path = dir.file("fehlt/neu.opt");
   const OpticsDataSet fixed = fixedData();
   auto session = runScript("expect Bildschirm\nscreen fehler\nkey enter\nexpect-exit\n", {},
@@ -163,7 +163,7 @@ TEST(OpticsFile, ATargetThatCannotBeCreatedEndsTheProgramWithItsSite) {
 }
 
 TEST(OpticsFile, WrittenAndReadBackBitForBit) {
-  TempDir dir;
+  ScratchDirectory dir;
   for (const OpticsDataSet& original : {oneSurfaceDataSet(), fixedData()}) {
     const std::string path = dir.file("rund.opt");
     writeTo(path, original);
@@ -187,7 +187,7 @@ std::vector<double> recordsOf(double n) {
 }
 
 TEST(OpticsFile, IncompleteOrForeignFilesAreRefused) {
-  TempDir dir;
+  ScratchDirectory dir;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* what;
@@ -236,7 +236,7 @@ constexpr size_t kSystemNumber = 62, kWavelength = 63, kOrdinary = 65, kExtraord
                  kReceiver = 67, kFocus = 68;
 
 TEST(OpticsFile, ValuesThatAreNotFiniteOrThatTheDialogsRefuseAreRefused) {
-  TempDir dir;
+  ScratchDirectory dir;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {

@@ -96,10 +96,10 @@ class RasterRun {
   Machine& machine() { return machine_; }
   DataFields& fields() { return machine_.dataFields(); }
   ProgramState& state() { return state_; }
-  const test::TempDir& dir() const { return dir_; }
+  const test::ScratchDirectory& dir() const { return dir_; }
 
  private:
-  test::TempDir dir_;
+  test::ScratchDirectory dir_;
   test::QuietBackend backend_;
   Machine machine_;
   ProgramState state_;

@@ -12,8 +12,8 @@
 namespace pk {
 namespace {
 
-using test::PolledKeys;
 using test::ScratchDirectory;
+using test::ScriptedBackend;
 
 constexpr char kEsc[] = "\x1B";
 
@@ -40,7 +40,7 @@ class ScreenArea : public ::testing::Test {
   std::string printed() const { return test::fileBytes(printerFile()); }
 
   ScratchDirectory dir;
-  PolledKeys keys;
+  ScriptedBackend keys;
   Machine machine{keys, dir.path(), printerFile()};
 };
 
@@ -128,8 +128,8 @@ TEST_F(ScreenArea, NotReadyPrinterGetsNothing) {
 
 TEST_F(ScreenArea, EscEndsTheTransferAfterTheCurrentBandButClosesIt) {
   lightWholeScreen(machine.graphics());
-  keys.keyAtPoll[1] = "x";  // dropped
-  keys.keyAtPoll[3] = kEsc;
+  keys.keyAt(1, "x");  // dropped
+  keys.keyAt(3, kEsc);
   int16_t error = 0;
   printScreenArea(machine, kHardcopyMedium, 50, 30, 524, 454, 0.0f, error);
   EXPECT_EQ(error, 0);

@@ -14,8 +14,8 @@
 namespace pk {
 namespace {
 
-using test::PolledKeys;
 using test::ScratchDirectory;
+using test::ScriptedBackend;
 
 constexpr int32_t kSize = 101;
 
@@ -103,7 +103,7 @@ class HardcopyImage : public ::testing::Test {
   }
 
   ScratchDirectory dir;
-  PolledKeys keys;
+  ScriptedBackend keys;
   Machine machine{keys, dir.path(), dir.file("drucker.prn")};
   int16_t rasterFile = 0;
 };
@@ -145,8 +145,8 @@ TEST_F(HardcopyImage, EscStopsTheDrawingOtherKeysAreDropped) {
   for (int32_t i = 1; i <= 2; ++i) {
     for (int32_t j = 1; j <= kSize; ++j) setCell(i, j, 1.0f);
   }
-  keys.keyAtPoll[2] = "a";
-  keys.keyAtPoll[5] = "\x1B";
+  keys.keyAt(2, "a");
+  keys.keyAt(5, "\x1B");
   int32_t n = kSize;
   drawHardcopyImage(machine, rasterFile, n);
   EXPECT_EQ(n, 0);
@@ -157,7 +157,7 @@ TEST_F(HardcopyImage, EscStopsTheDrawingOtherKeysAreDropped) {
 }
 
 TEST_F(HardcopyImage, ReadErrorEndsTheProgramWithSite10) {
-  keys.keyAtPoll[1] = "\r";
+  keys.keyAt(1, "\r");
   int32_t n = kSize;
   // The menu shows the error the picture throws.
   const auto drawThroughTheMenu = [&] {

@@ -35,7 +35,7 @@ float rasterValue(int32_t i, int32_t j) {
 
 // A stored run as a ray computation leaves it: raster.dat and paramet.dat.
 void writeStoredRun(const std::string& directory, int32_t storedRasterSize = kSize) {
-  test::PolledKeys keys;
+  test::ScriptedBackend keys;
   Machine machine(keys, directory, directory + "/unused.prn");
   int16_t raster = 0, paramet = 0;
   ASSERT_EQ(createDataField(machine.dataFields(), "raster.dat", "single", kSize, kSize, raster), 0);

@@ -17,14 +17,9 @@
 
 namespace pk::test {
 
-class TempDir : public ScratchDirectory {
- public:
-  std::filesystem::path path() const { return ScratchDirectory::path(); }
-};
-
-inline ReplayOptions optionsIn(const TempDir& dir) {
+inline ReplayOptions optionsIn(const ScratchDirectory& dir) {
   ReplayOptions options;
-  options.directory = dir.path().string();
+  options.directory = dir.path();
   return options;
 }
 
