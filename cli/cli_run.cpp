@@ -13,7 +13,6 @@
 #include <map>
 #include <optional>
 
-#include "app/program_state.h"
 #include "base/cp437.h"
 #include "base/text.h"
 #include "cli/cli_commands.h"
@@ -36,10 +35,6 @@
 namespace pk {
 namespace {
 
-constexpr int kBadArguments = 2;
-constexpr int kOverlapStatus = 3;
-constexpr int kRunFailed = 1;
-constexpr int kInterruptedStatus = 130;  // as the shell reports a process ended by Ctrl+C
 constexpr int kProgressBarWidth = 40;
 
 // Ctrl+C while the run works: the run stops at the next step it tells of, and its fields are
@@ -317,6 +312,9 @@ void drawProgress(int32_t done, int32_t total) {
 class ProgressBar : public RunObserver {
  public:
   ProgressBar(Machine& machine, ProgressPace pace) : machine_(machine), pace_(std::move(pace)) {}
+  ~ProgressBar() override { finish(); }
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
   const std::string& start() const { return start_; }
   void traceStarted() override {
     stopIfInterrupted();
@@ -333,9 +331,10 @@ class ProgressBar : public RunObserver {
   void conversionStarted() override { stopIfInterrupted(); }
   void accumulationStarted() override { stopIfInterrupted(); }
   void normalisationStarted(float) override { stopIfInterrupted(); }
-  // Ends the line of a bar that was drawn.
-  void finish() const {
-    if (pace_.drawn()) std::cerr << '\n';
+  // Ends the line of a bar that was drawn, once.
+  void finish() {
+    if (pace_.drawn() && !finished_) std::cerr << '\n';
+    finished_ = true;
   }
 
  private:
@@ -345,7 +344,105 @@ class ProgressBar : public RunObserver {
   Machine& machine_;
   ProgressPace pace_;
   std::string start_;
+  bool finished_ = false;
 };
+
+// The run's arguments checked against the file system and the optics: the request and the
+// data set it runs on.
+struct CheckedRun {
+  RunRequest request;
+  OpticsDataSet optics;
+};
+
+CheckedRun checkedRun(const CommandLine& line, Machine& machine) {
+  CheckedRun checked;
+  checked.request = parseArguments(line);
+  checkPaths(checked.request, machine.fileSystem());
+  checked.optics = loadOptics(machine.dataFields(), checked.request);
+  applyDecentrations(checked.request, checked.optics);
+  checkAgainstOptics(checked.request, checked.optics);
+  return checked;
+}
+
+// An end of the run before its results: the exit status and the line on standard error.
+struct RunEnded {
+  int status;
+  std::string message;
+};
+
+// What the run needs beyond its data set: the grid, the options and the data directory,
+// which is created when missing.
+struct RunPlace {
+  BundleGrid grid;
+  RunOptions options;
+  RunState run;
+};
+
+RunPlace runPlace(const RunRequest& request, const FileSystem& files) {
+  std::error_code error;
+  std::filesystem::create_directories(request.outDirectory, error);
+  if (error) {
+    throw RunEnded{kExitBadArguments,
+                   "cannot create --out '" + request.outDirectory + "': " + error.message()};
+  }
+  RunPlace place;
+  place.grid = makeBundleGrid(request.radius, request.rings, request.outer);
+  place.options.reflectingSurface = request.mirror;
+  place.options.outputForm = request.output;
+  place.options.dimensioning = request.dimensioning;
+  place.run.dataDirectory = dataDirectoryOf(files.resolve(request.outDirectory));
+  return place;
+}
+
+// Closes every open data field on the way out, whichever way that is.
+class FieldsClosedAtEnd {
+ public:
+  explicit FieldsClosedAtEnd(DataFields& fields) : fields_(fields) {}
+  ~FieldsClosedAtEnd() { fields_.files().closeAll(); }
+  FieldsClosedAtEnd(const FieldsClosedAtEnd&) = delete;
+  FieldsClosedAtEnd& operator=(const FieldsClosedAtEnd&) = delete;
+
+ private:
+  DataFields& fields_;
+};
+
+// The run itself: the computation into the data directory, its display on the graphics
+// screen, the summary and time on standard output and the optional PNG file. A surface
+// overlap ends it with the overlap's lines; every other early end throws. Ctrl+C stops the
+// computation at its next step; once the raster is complete, the run goes on to its end.
+int performRun(Machine& machine, const CheckedRun& checked, RunPlace& place) {
+  const RunRequest& request = checked.request;
+  ProgressBar progress(machine, ProgressPace(request.progress && ::isatty(STDERR_FILENO)));
+  const RunSetup setup{checked.optics, place.grid, place.options, request.threads};
+  DataFields& fields = machine.dataFields();
+  const InterruptHandling interrupts;
+  createRunFields(fields, place.grid, place.run);
+  const RunOutcome outcome = computeRun(fields, setup, place.run, progress);
+  stopIfInterrupted();
+  progress.finish();
+  if (outcome.overlap) {
+    for (const std::string& line : overlapMessageLines(outcome.overlap->surface)) {
+      std::cerr << cp437ToUtf8(line) << '\n';
+    }
+    return kExitSurfaceOverlap;
+  }
+  const SummaryValues summary = summaryOfRun(setup, outcome.receiverHalfEdge);
+  machine.setGraphicsMode();
+  showRunResult(machine, {place.grid, place.run, outcome.receiverHalfEdge, summary,
+                          place.options.outputForm});
+  const std::string computationTime = showComputationTime(machine, progress.start());
+  for (const std::string& line : computationSummaryLines(summary)) {
+    std::cout << cp437ToUtf8(line) << '\n';
+  }
+  std::cout << cp437ToUtf8(computationTime) << '\n';
+  if (!request.pngFile.empty()) {
+    std::string why;
+    if (!writePng(request.pngFile, renderGraphics(machine.graphics()), &why)) {
+      throw RunEnded{kExitFailed, why};
+    }
+  }
+  return kExitDone;
+}
 
 }  // namespace
 
@@ -362,86 +459,28 @@ int cliRun(const Arguments& args) {
   declareOptions(line);
   NullBackend backend(NullBackend::Clock::Real);
   Machine machine(backend, std::filesystem::current_path().string(), "");
-  ProgramState state;
-  RunRequest request;
+  std::optional<CheckedRun> checked;
   try {
     if (line.parse(args) == Parsed::HelpAsked) return line.showHelp();
-    request = parseArguments(line);
-    checkPaths(request, machine.fileSystem());
-    state.optics = loadOptics(machine.dataFields(), request);
-    applyDecentrations(request, state.optics);
-    checkAgainstOptics(request, state.optics);
+    checked = checkedRun(line, machine);
   } catch (const BadArgument& bad) {
     return line.refuse(bad);
   }
-  const std::string& out = request.outDirectory;
-  std::error_code error;
-  std::filesystem::create_directories(out, error);
-  if (error) {
-    std::cerr << "polariskop-cli run: cannot create --out '" << out << "': " << error.message()
-              << '\n';
-    return kBadArguments;
-  }
-  state.grid = makeBundleGrid(request.radius, request.rings, request.outer);
-  state.options.reflectingSurface = request.mirror;
-  state.options.outputForm = request.output;
-  state.options.dimensioning = request.dimensioning;
-  state.run.dataDirectory = dataDirectoryOf(machine.fileSystem().resolve(out));
-
-  ProgressBar progress(machine, ProgressPace(request.progress && ::isatty(STDERR_FILENO)));
-  const RunSetup setup{state.optics, state.grid, state.options, request.threads};
-  DataFields& fields = machine.dataFields();
-  const InterruptHandling interrupts;
-  RunOutcome outcome;
+  const auto ended = [](int status, const std::string& message) {
+    std::cerr << "polariskop-cli run: " << message << '\n';
+    return status;
+  };
   try {
-    createRunFields(fields, state.grid, state.run);
-    outcome = computeRun(fields, setup, state.run, progress);
-    stopIfInterrupted();
+    const FieldsClosedAtEnd closed(machine.dataFields());
+    RunPlace place = runPlace(checked->request, machine.fileSystem());
+    return performRun(machine, *checked, place);
+  } catch (const RunEnded& end) {
+    return ended(end.status, end.message);
   } catch (const FieldError& failure) {
-    fields.files().closeAll();
-    progress.finish();
-    std::cerr << "polariskop-cli run: " << describeFieldError(failure) << '\n';
-    return kRunFailed;
+    return ended(kExitFailed, describeFieldError(failure));
   } catch (const RunInterrupted&) {
-    fields.files().closeAll();
-    progress.finish();
-    std::cerr << "polariskop-cli run: interrupted; the data fields are closed as they stand\n";
-    return kInterruptedStatus;
+    return ended(kExitInterrupted, "interrupted; the data fields are closed as they stand");
   }
-  progress.finish();
-  if (outcome.overlap) {
-    fields.files().closeAll();
-    for (const std::string& line : overlapMessageLines(outcome.overlap->surface)) {
-      std::cerr << cp437ToUtf8(line) << '\n';
-    }
-    return kOverlapStatus;
-  }
-  state.optics.receiverHalfEdge = outcome.receiverHalfEdge;
-  const SummaryValues summary = summaryOfRun(setup, outcome.receiverHalfEdge);
-  std::string computationTime;
-  try {
-    machine.setGraphicsMode();
-    showRunResult(machine, {state.grid, state.run, outcome.receiverHalfEdge, summary,
-                            state.options.outputForm});
-    computationTime = showComputationTime(machine, progress.start());
-  } catch (const FieldError& failure) {
-    fields.files().closeAll();
-    std::cerr << "polariskop-cli run: " << describeFieldError(failure) << '\n';
-    return kRunFailed;
-  }
-  fields.files().closeAll();
-  for (const std::string& line : computationSummaryLines(summary)) {
-    std::cout << cp437ToUtf8(line) << '\n';
-  }
-  std::cout << cp437ToUtf8(computationTime) << '\n';
-  if (!request.pngFile.empty()) {
-    std::string why;
-    if (!writePng(request.pngFile, renderGraphics(machine.graphics()), &why)) {
-      std::cerr << "polariskop-cli run: " << why << '\n';
-      return kRunFailed;
-    }
-  }
-  return 0;
 }
 
 }  // namespace pk
