@@ -69,13 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     summary(dir);
     throughTheMenu(dir, "",
                    [](pk::Machine& m, pk::ProgramState& s) { pk::showIntensityImage(m, s.run); });
-    for (const int32_t mode : {pk::kTotalPhaseImage, pk::kModuloPhaseImage}) {
-      throughTheMenu(dir, "", [mode](pk::Machine& m, pk::ProgramState& s) {
-        pk::showPhaseImage(m, s.run, mode);
+    for (const pk::MapKind kind : {pk::MapKind::PhaseTotal, pk::MapKind::PhaseModulo}) {
+      throughTheMenu(dir, "", [kind](pk::Machine& m, pk::ProgramState& s) {
+        pk::showPhaseImage(m, s.run, kind);
       });
     }
-    throughTheMenu(
-        dir, "", [](pk::Machine& m, pk::ProgramState& s) { pk::printIntensityImage(m, s.run, 1); });
+    throughTheMenu(dir, "", [](pk::Machine& m, pk::ProgramState& s) {
+      pk::printIntensityImage(m, s.run, pk::PrintSize::Small);
+    });
     throughTheMenu(dir, "type j\n",
                    [](pk::Machine& m, pk::ProgramState& s) { pk::averageRaster(m, s.run); });
   } catch (const pk::FieldError& error) {

@@ -18,10 +18,10 @@
 namespace pk {
 namespace {
 
-void writeLegend(Machine& machine, int32_t mode) {
+void writeLegend(Machine& machine, MapKind kind) {
   machine.printLine("");
   machine.printLine(cp437("Farben:"));
-  if (mode == kTotalPhaseImage) {
+  if (kind == MapKind::PhaseTotal) {
     machine.printLine(cp437("Grün: Phasendifferenz größer Null"));
     machine.printLine(cp437("Blau: Phasendifferenz kleiner Null"));
     machine.printLine("");
@@ -72,32 +72,28 @@ std::optional<int16_t> openPhaseRaster(Machine& machine, const RunState& run, in
   return buildPhaseRaster(fields, run, source, n);
 }
 
-MapKind kindOfMode(int32_t mode) {
-  return mode == kTotalPhaseImage ? MapKind::PhaseTotal : MapKind::PhaseModulo;
-}
-
-// The phase palette, the summary with the legend of the mode, and the empty picture area
+// The phase palette, the summary with the legend of the kind, and the empty picture area
 // of n x n cells.
-void showPhaseImageFrame(Machine& machine, const SummaryValues& summary, int32_t mode, int32_t n) {
+void showPhaseImageFrame(Machine& machine, const SummaryValues& summary, MapKind kind, int32_t n) {
   GraphicsScreen& graphics = machine.graphics();
   setPicturePalette(graphics, phasePalette());
   machine.clearScreen();
   printComputationSummary(machine, summary);
-  writeLegend(machine, mode);
+  writeLegend(machine, kind);
   setUpRasterPicture(graphics, n);
 }
 
 // False when Esc stopped the drawing.
-bool drawPhaseCells(Machine& machine, int16_t phraster, int32_t n, int32_t mode) {
+bool drawPhaseCells(Machine& machine, int16_t phraster, int32_t n, MapKind kind) {
   return paintRasterCells(machine, n, [&](int32_t i, int32_t j) {
-    return cellColour(kindOfMode(mode), machine.dataFields().readSingle2D(phraster, n, i, j,
-                                                                          site::phaseImage::kCell));
+    return cellColour(
+        kind, machine.dataFields().readSingle2D(phraster, n, i, j, site::phaseImage::kCell));
   });
 }
 
 }  // namespace
 
-PhaseImageResult drawStoredPhaseImage(Machine& machine, RunState& run, int32_t mode) {
+PhaseImageResult drawStoredPhaseImage(Machine& machine, RunState& run, MapKind kind) {
   DataFields& fields = machine.dataFields();
   run.parametFile = fields.open(dataFieldPath(run, kParametField), kFourByteRecords);
   const int16_t parametFile = run.parametFile;
@@ -111,26 +107,26 @@ PhaseImageResult drawStoredPhaseImage(Machine& machine, RunState& run, int32_t m
   const std::optional<int16_t> phraster = openPhaseRaster(machine, run, ringCount, n);
   if (!phraster) return PhaseImageResult::DamagedDirectory;
   const RunParameters stored = readSummaryParameters(fields, parametFile, ringCount, n);
-  showPhaseImageFrame(machine, stored.summary(), mode, n);
-  return drawPhaseCells(machine, *phraster, n, mode) ? PhaseImageResult::Complete
+  showPhaseImageFrame(machine, stored.summary(), kind, n);
+  return drawPhaseCells(machine, *phraster, n, kind) ? PhaseImageResult::Complete
                                                      : PhaseImageResult::Escaped;
 }
 
-void drawPhaseMap(Machine& machine, const RunParameters& stored, int32_t mode,
+void drawPhaseMap(Machine& machine, const RunParameters& stored, MapKind kind,
                   const RasterMap& map) {
   SummaryValues summary = stored.summary();
   summary.n = map.n;
-  showPhaseImageFrame(machine, summary, mode, map.n);
-  paintMapCells(machine, map, kindOfMode(mode));
+  showPhaseImageFrame(machine, summary, kind, map.n);
+  paintMapCells(machine, map, kind);
 }
 
-void showPhaseImage(Machine& machine, RunState& run, int32_t mode) {
+void showPhaseImage(Machine& machine, RunState& run, MapKind kind) {
   askForDataDirectory(machine, run);
   machine.setGraphicsMode();
   machine.clearScreen();
   const MissingFields missing = missingPhaseFields(machine.fileSystem(), run);
   if (missing.any()) abortForMissingFields(machine, missing);
-  const PhaseImageResult result = drawStoredPhaseImage(machine, run, mode);
+  const PhaseImageResult result = drawStoredPhaseImage(machine, run, kind);
   if (result == PhaseImageResult::DamagedDirectory) reportDamagedDataDirectory(machine);
   machine.files().closeAll();
   if (result == PhaseImageResult::Complete) {

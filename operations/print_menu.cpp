@@ -42,14 +42,20 @@ struct ScreenArea {
 };
 
 const HardcopyVariant& variantOf(PrintSize size) {
-  if (size == 3) return kHardcopyLarge;
-  if (size == 2) return kHardcopyMedium;
+  switch (size) {
+    case PrintSize::Large:
+      return kHardcopyLarge;
+    case PrintSize::Medium:
+      return kHardcopyMedium;
+    case PrintSize::Small:
+      break;
+  }
   return kHardcopySmall;
 }
 
 // The printed area starts left of the picture frame at (99, 39), by size.
 ScreenArea printedArea(PrintSize size, int32_t n) {
-  const int16_t left = size == 3 ? 70 : (size == 2 ? 50 : 0);
+  const int16_t left = size == PrintSize::Large ? 70 : (size == PrintSize::Medium ? 50 : 0);
   return ScreenArea{left, 30, static_cast<int16_t>(4 * n + 120), static_cast<int16_t>(4 * n + 50)};
 }
 

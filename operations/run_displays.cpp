@@ -15,7 +15,6 @@ constexpr int kColour = 15;
 // ray's weight alone stays below it.
 constexpr float kPointThreshold = 2e-28f;
 
-// Site numbers of the reads of the displays.
 
 void setDisplayViewport(GraphicsScreen& screen) {
   screen.setViewport(326, 166, 594, 434, kColour);

@@ -29,8 +29,8 @@ const std::string kLeaveSelector = "expect Aus welchem Verzeichnis\nwait 6\nkey 
 const std::string kToThePrompt =
     kLeaveSelector + test::kWhileDrawing + "expect Bildschirm löscht\n";
 
-ProgramBody phaseImage(int32_t mode) {
-  return [mode](Machine& m, ProgramState& s) { showPhaseImage(m, s.run, mode); };
+ProgramBody phaseImage(MapKind kind) {
+  return [kind](Machine& m, ProgramState& s) { showPhaseImage(m, s.run, kind); };
 }
 
 // A stored run whose phraster.dat holds the given cells (all others 0), without per-ray
@@ -55,7 +55,7 @@ TEST(PhaseImage, ModuloImageReducesIntoFourteenClasses) {
                       {{kN, kN}, 3.0f}});
   const std::string phrasterBefore = fileBytes(dir.file("phraster.dat"));
   auto session = runScript(kToThePrompt + "type abc\nkey enter\n", {dir.path(), ""},
-                           phaseImage(kModuloPhaseImage));
+                           phaseImage(MapKind::PhaseModulo));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const GraphicsScreen& g = session->machine.graphics();
 
@@ -101,7 +101,7 @@ TEST(PhaseImage, ModuloImageDrawsPhasesOfAnySize) {
                       {{5, 1}, 1e9f},
                       {{kN, kN}, -18854516.0f}});
   auto session =
-      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(kModuloPhaseImage));
+      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(MapKind::PhaseModulo));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const GraphicsScreen& g = session->machine.graphics();
   const int expected[] = {13, 11, 11, 12, 0};
@@ -126,7 +126,7 @@ TEST(PhaseImage, TotalImageInClassesOfWidthFour) {
                       {{7, 1}, -2.0f},
                       {{8, 1}, 27.0f}});
   auto session =
-      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(kTotalPhaseImage));
+      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(MapKind::PhaseTotal));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const GraphicsScreen& g = session->machine.graphics();
   const int expected[] = {9, 6, 0, 0, 0, 8, 7, 14};
@@ -171,7 +171,7 @@ TEST(PhaseImage, BuildsThePhaseRasterFromTheRaysOnce) {
                     {-119.9f, 119.9f, 5.0f},  // cell (1, 101)
                     {-1.3f, 0.0f, 9.0f}});    // cell (50, 51)
   auto session =
-      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(kTotalPhaseImage));
+      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(MapKind::PhaseTotal));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   ASSERT_TRUE(dir.has("phraster.dat"));
   const auto cells = readRaster(dir.path(), "phraster.dat", kN);
@@ -201,7 +201,7 @@ TEST(PhaseImage, BuildsThePhaseRasterFromTheRaysOnce) {
     std::filesystem::remove(dir.file(name));
   }
   auto again =
-      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(kModuloPhaseImage));
+      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(MapKind::PhaseModulo));
   ASSERT_EQ(again->result.status, 0) << again->result.message;
   EXPECT_EQ(fileBytes(dir.file("phraster.dat")), phraster);
   EXPECT_EQ(cellColour(again->machine.graphics(), kN, 1, 101), moduloPhaseColour(5.0f));
@@ -213,7 +213,7 @@ TEST(PhaseImage, EscWhileDrawingReturnsAtOnce) {
   bool returned = false;
   auto session =
       runScript(kLeaveSelector + "key esc\n", {dir.path(), ""}, [&](Machine& m, ProgramState& s) {
-        showPhaseImage(m, s.run, kTotalPhaseImage);
+        showPhaseImage(m, s.run, MapKind::PhaseTotal);
         returned = true;
       });
   ASSERT_EQ(session->result.status, 0) << session->result.message;
@@ -263,7 +263,7 @@ TEST(PhaseImage, MissingFieldsEndTheProgramAfterAKey) {
     auto session = runScript(kLeaveSelector + "expect bitte eine Taste\ntype x\n", {dir.path(), ""},
                              [&](Machine& m, ProgramState& s) {
                                try {
-                                 showPhaseImage(m, s.run, kModuloPhaseImage);
+                                 showPhaseImage(m, s.run, MapKind::PhaseModulo);
                                } catch (const ProgramExit&) {
                                  ended = true;
                                  throw;
@@ -318,7 +318,7 @@ TEST(PhaseImage, ADamagedParametBuildsNothing) {
     }
     std::filesystem::resize_file(dir.file("ykoord_.dat"), c.ykoordBytes);
     auto session = runScript(kLeaveSelector + "expect passt nicht\ntype x\n", {dir.path(), ""},
-                             phaseImage(kTotalPhaseImage));
+                             phaseImage(MapKind::PhaseTotal));
     ASSERT_EQ(session->result.status, 0) << session->result.message;
     EXPECT_EQ(textRow(session->machine.graphics(), 1),
               "Datenverzeichnis beschädigt: paramet.dat passt nicht zu einem Rechenlauf");
@@ -329,7 +329,7 @@ TEST(PhaseImage, ADamagedParametBuildsNothing) {
   writeRayRun(dir, std::vector<Ray>(6, Ray{0.0f, 0.0f, 1.0f}));
   std::filesystem::resize_file(dir.file("ykoord_.dat"), 24);
   auto session =
-      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(kTotalPhaseImage));
+      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(MapKind::PhaseTotal));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   EXPECT_EQ(cellColour(session->machine.graphics(), kN, 51, 51), 8);
 }
