@@ -1,6 +1,7 @@
 #include "core/bundle_trace.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -188,7 +189,7 @@ template <typename T>
 void allocate(std::vector<T>& v, size_t n) {
   v.reserve(n);
   const auto first = reinterpret_cast<uintptr_t>(v.data());
-  const uintptr_t page = 4096;
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   const uintptr_t begin = (first + page - 1) & ~(page - 1);
   const uintptr_t end = (first + n * sizeof(T)) & ~(page - 1);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);

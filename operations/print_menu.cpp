@@ -102,13 +102,11 @@ bool printRunReport(Machine& machine, RunState& run, PrintSize size) {
   TextPrintout out(machine.printer());
   printHeading(out);
   if (!out.ok()) return false;
-  int32_t n = stored.rasterSize;
-  drawHardcopyImage(machine, run.rasterFile, n);
+  const int32_t n = drawHardcopyImage(machine, run.rasterFile, stored.rasterSize);
   if (n == 0) return true;
   const ScreenArea area = printedArea(size, n);
-  int16_t error = 0;
   // A printer that stops during the picture still gets the parameter lines offered.
-  printScreenArea(machine, variantOf(size), area.x1, area.y1, area.x2, area.y2, kNoMargin, error);
+  printScreenArea(machine, variantOf(size), area.x1, area.y1, area.x2, area.y2, kNoMargin);
   printParameterBlock(out, stored.summary());
   return out.ok();
 }
