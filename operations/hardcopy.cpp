@@ -6,6 +6,7 @@
 
 #include "core/data_field.h"
 #include "core/field_sites.h"
+#include "core/stored_map.h"
 #include "platform/machine.h"
 #include "ui/raster_picture.h"
 
@@ -83,14 +84,13 @@ bool hasDot(int level, int row, int column) {
 
 int32_t drawHardcopyImage(Machine& machine, int16_t rasterFile, int32_t n) {
   GraphicsScreen& screen = machine.graphics();
-  const int32_t size = n;
-  screen.setViewport(100, 40, 100 + 4 * size, 40 + 4 * size, kFrameColour);
-  screen.setWorld(0, 0, 4 * size, 4 * size);
-  for (int32_t i = 1; i <= size; ++i) {
-    for (int32_t j = 1; j <= size; ++j) {
-      const float v =
-          machine.dataFields().readSingle2D(rasterFile, size, i, j, site::hardcopy::kRasterCell);
-      drawCell(screen, i, j, dotLevel(v));
+  const StoredMap cells =
+      readStoredMap(machine.dataFields(), rasterFile, n, site::hardcopy::kRasterCell);
+  screen.setViewport(100, 40, 100 + 4 * n, 40 + 4 * n, kFrameColour);
+  screen.setWorld(0, 0, 4 * n, 4 * n);
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = 1; j <= n; ++j) {
+      drawCell(screen, i, j, dotLevel(cells.at(i, j)));
       if (escapeWhileDrawing(machine)) return 0;
     }
   }

@@ -6,6 +6,7 @@
 #include "core/raster_maps.h"
 #include "core/run_directory.h"
 #include "core/run_parameters.h"
+#include "core/stored_map.h"
 #include "operations/data_directory.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
@@ -36,10 +37,10 @@ void drawIntensityImage(Machine& machine, int16_t rasterFile, int32_t n) {
   GraphicsScreen& graphics = machine.graphics();
   setPicturePalette(graphics, greyLevelPalette());
   setUpRasterPicture(graphics, n);
-  paintRasterCells(machine, n, [&](int32_t i, int32_t j) {
-    return greyLevel(
-        machine.dataFields().readSingle2D(rasterFile, n, i, j, site::intensityImage::kRasterCell));
-  });
+  paintMapCells(
+      machine,
+      readStoredMap(machine.dataFields(), rasterFile, n, site::intensityImage::kRasterCell),
+      MapKind::Intensity);
 }
 
 void drawIntensityMap(Machine& machine, const RunParameters& stored, const RasterMap& map) {

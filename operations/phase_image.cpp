@@ -9,6 +9,7 @@
 #include "core/raster_maps.h"
 #include "core/run_directory.h"
 #include "core/run_parameters.h"
+#include "core/stored_map.h"
 #include "operations/data_directory.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
@@ -85,10 +86,8 @@ void showPhaseImageFrame(Machine& machine, const SummaryValues& summary, MapKind
 
 // False when Esc stopped the drawing.
 bool drawPhaseCells(Machine& machine, int16_t phraster, int32_t n, MapKind kind) {
-  return paintRasterCells(machine, n, [&](int32_t i, int32_t j) {
-    return cellColour(
-        kind, machine.dataFields().readSingle2D(phraster, n, i, j, site::phaseImage::kCell));
-  });
+  return paintMapCells(
+      machine, readStoredMap(machine.dataFields(), phraster, n, site::phaseImage::kCell), kind);
 }
 
 }  // namespace
