@@ -428,8 +428,7 @@ int performRun(Machine& machine, const CheckedRun& checked, RunPlace& place) {
   }
   const SummaryValues summary = summaryOfRun(setup, outcome.receiverHalfEdge);
   machine.setGraphicsMode();
-  showRunResult(machine, {place.grid, place.run, outcome.receiverHalfEdge, summary,
-                          place.options.outputForm});
+  showRunResult(machine, {place.grid, outcome, summary, place.options.outputForm});
   const std::string computationTime = showComputationTime(machine, progress.start());
   for (const std::string& line : computationSummaryLines(summary)) {
     std::cout << cp437ToUtf8(line) << '\n';

@@ -8,17 +8,9 @@
 
 namespace pk {
 
-LandingPoint readLandingPoint(DataFields& fields, const RunState& run, int32_t ray, int16_t siteX,
-                              int16_t siteY) {
-  LandingPoint point;
-  point.x = fields.readSingle(run.xkoordFile, ray, siteX);
-  point.y = fields.readSingle(run.ykoordFile, ray, siteY);
-  return point;
-}
-
-double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ringCount,
-                       Dimensioning dimensioning, RunState& run, RunObserver& observer,
-                       LanePath lanes) {
+ConvertedRaster convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ringCount,
+                                Dimensioning dimensioning, RunState& run, RunObserver& observer,
+                                LanePath lanes) {
   const int32_t n = kRasterSize;
   const ParametLayout at{ringCount};
   fields.writeLong(run.parametFile, at.rasterSize(), n, site::conversion::kRasterSize);
@@ -53,11 +45,19 @@ double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ring
     throw;
   }
   cells.store(max > 0 ? site::conversion::kNormalise : site::conversion::kAccumulate);
-  return a;
+  return {a, cells.map()};
 }
 
 RasterCells::RasterCells(DataFields& fields, int16_t rasterFile, int32_t n)
     : fields_(fields), file_(rasterFile), n_(n), cells_(static_cast<size_t>(n) * n + n + 1, 0.0f) {}
+
+RasterMap RasterCells::map() const {
+  RasterMap map(n_);
+  for (int32_t i = 1; i <= n_; ++i) {
+    for (int32_t j = 1; j <= n_; ++j) map.at(i, j) = at(record(i, j));
+  }
+  return map;
+}
 
 void RasterCells::setAt(int32_t record, float value, int16_t site) {
   cells_[static_cast<size_t>(record)] = value;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/bundle_trace.h"
 #include "core/data_field.h"
@@ -88,9 +89,13 @@ RunOutcome finishRun(DataFields& fields, const RunSetup& setup, const TracedBund
   outcome.receiverHalfEdge = kSystemReceiverHalfEdge;
   outcome.overlap = replayTrace(fields, setup, run, bundle, observer);
   if (outcome.overlap) return outcome;
-  outcome.receiverHalfEdge =
+  ConvertedRaster raster =
       convertToRaster(fields, {bundle.x, bundle.y, bundle.weight}, setup.grid.ringCount,
                       setup.options.dimensioning, run, observer, setup.lanes);
+  outcome.receiverHalfEdge = raster.receiverHalfEdge;
+  outcome.raster = std::move(raster.cells);
+  outcome.x = bundle.x;
+  outcome.y = bundle.y;
   return outcome;
 }
 

@@ -14,6 +14,14 @@
 #include "ui/summary_block.h"
 
 namespace pk {
+namespace {
+
+void setUpIntensityPicture(GraphicsScreen& graphics, int32_t n) {
+  setPicturePalette(graphics, greyLevelPalette());
+  setUpRasterPicture(graphics, n);
+}
+
+}  // namespace
 
 bool showStoredRunSummary(Machine& machine, const RunState& run, int32_t& n) {
   const RunParameters stored = readRunParameters(machine.dataFields(), run.parametFile,
@@ -29,18 +37,19 @@ bool showStoredRunSummary(Machine& machine, const RunState& run, int32_t& n) {
 bool drawStoredIntensityImage(Machine& machine, const RunState& run) {
   int32_t n = 0;
   if (!showStoredRunSummary(machine, run, n)) return false;
-  drawIntensityImage(machine, run.rasterFile, n);
+  drawIntensityImage(machine, readStoredMap(machine.dataFields(), run.rasterFile, n,
+                                            site::intensityImage::kRasterCell));
   return true;
 }
 
-void drawIntensityImage(Machine& machine, int16_t rasterFile, int32_t n) {
-  GraphicsScreen& graphics = machine.graphics();
-  setPicturePalette(graphics, greyLevelPalette());
-  setUpRasterPicture(graphics, n);
-  paintMapCells(
-      machine,
-      readStoredMap(machine.dataFields(), rasterFile, n, site::intensityImage::kRasterCell),
-      MapKind::Intensity);
+void drawIntensityImage(Machine& machine, const StoredMap& raster) {
+  setUpIntensityPicture(machine.graphics(), raster.size());
+  paintMapCells(machine, raster, MapKind::Intensity);
+}
+
+void drawIntensityImage(Machine& machine, const RasterMap& raster) {
+  setUpIntensityPicture(machine.graphics(), raster.n);
+  paintMapCells(machine, raster, MapKind::Intensity);
 }
 
 void drawIntensityMap(Machine& machine, const RunParameters& stored, const RasterMap& map) {
@@ -48,10 +57,7 @@ void drawIntensityMap(Machine& machine, const RunParameters& stored, const Raste
   summary.n = map.n;
   machine.clearScreen();
   printComputationSummary(machine, summary);
-  GraphicsScreen& graphics = machine.graphics();
-  setPicturePalette(graphics, greyLevelPalette());
-  setUpRasterPicture(graphics, map.n);
-  paintMapCells(machine, map, MapKind::Intensity);
+  drawIntensityImage(machine, map);
 }
 
 void showIntensityImage(Machine& machine, RunState& run) {
