@@ -60,20 +60,6 @@ inline constexpr int16_t kRasterCell = 10;
 inline constexpr int16_t kFirstParameter = 32;
 }  // namespace hardcopy
 
-// The run's own displays read back what the run stored: the landing points of the rings, of
-// the central ray and of the radials, and the cells of the points display.
-namespace runDisplay {
-inline constexpr int16_t kFirstRingX = 41;
-inline constexpr int16_t kFirstRingY = 42;
-inline constexpr int16_t kRingX = 43;
-inline constexpr int16_t kRingY = 44;
-inline constexpr int16_t kPointCell = 103;
-inline constexpr int16_t kCentreX = 107;
-inline constexpr int16_t kCentreY = 108;
-inline constexpr int16_t kRadialX = 109;
-inline constexpr int16_t kRadialY = 110;
-}  // namespace runDisplay
-
 // The averaging of raster.dat: paramet.dat's ring count and raster size, the interior's
 // columns and means, then the four border lines, each read at one site and written at the
 // next (51/52 the first column, 53/54 the last, 55/56 the first row, 57/58 the last).
