@@ -406,34 +406,48 @@ class FieldsClosedAtEnd {
   DataFields& fields_;
 };
 
-// The run itself: the computation into the data directory, its display on the graphics
-// screen, the summary and time on standard output and the optional PNG file. A surface
-// overlap ends it with the overlap's lines; every other early end throws. Ctrl+C stops the
-// computation at its next step; once the raster is complete, the run goes on to its end.
-int performRun(Machine& machine, const CheckedRun& checked, RunPlace& place) {
+// What a run leaves for its report: the overlap that ended it, or its summary and the
+// computation time.
+struct RunReport {
+  std::optional<SurfaceOverlap> overlap;
+  SummaryValues summary;
+  std::string computationTime;
+};
+
+// The run itself: the computation into the data directory and its display on the graphics
+// screen; every data field is closed when it returns or throws.
+RunReport performRun(Machine& machine, const CheckedRun& checked, RunPlace& place) {
+  const FieldsClosedAtEnd closed(machine.dataFields());
   const RunRequest& request = checked.request;
   ProgressBar progress(machine, ProgressPace(request.progress && ::isatty(STDERR_FILENO)));
   const RunSetup setup{checked.optics, place.grid, place.options, request.threads};
-  DataFields& fields = machine.dataFields();
-  const InterruptHandling interrupts;
-  createRunFields(fields, place.grid, place.run);
-  const RunOutcome outcome = computeRun(fields, setup, place.run, progress);
+  createRunFields(machine.dataFields(), place.grid, place.run);
+  const RunOutcome outcome = computeRun(machine.dataFields(), setup, place.run, progress);
   stopIfInterrupted();
   progress.finish();
-  if (outcome.overlap) {
-    for (const std::string& line : overlapMessageLines(outcome.overlap->surface)) {
+  RunReport report;
+  report.overlap = outcome.overlap;
+  if (outcome.overlap) return report;
+  report.summary = summaryOfRun(setup, outcome.receiverHalfEdge);
+  machine.setGraphicsMode();
+  showRunResult(machine, {place.grid, outcome, report.summary, place.options.outputForm});
+  report.computationTime = showComputationTime(machine, progress.start());
+  return report;
+}
+
+// The overlap's lines on standard error; or the summary and the computation time on standard
+// output, and the last graphics screen in the PNG file when one is asked for.
+int reportRun(Machine& machine, const RunRequest& request, const RunReport& report) {
+  if (report.overlap) {
+    for (const std::string& line : overlapMessageLines(report.overlap->surface)) {
       std::cerr << cp437ToUtf8(line) << '\n';
     }
     return kExitSurfaceOverlap;
   }
-  const SummaryValues summary = summaryOfRun(setup, outcome.receiverHalfEdge);
-  machine.setGraphicsMode();
-  showRunResult(machine, {place.grid, outcome, summary, place.options.outputForm});
-  const std::string computationTime = showComputationTime(machine, progress.start());
-  for (const std::string& line : computationSummaryLines(summary)) {
+  for (const std::string& line : computationSummaryLines(report.summary)) {
     std::cout << cp437ToUtf8(line) << '\n';
   }
-  std::cout << cp437ToUtf8(computationTime) << '\n';
+  std::cout << cp437ToUtf8(report.computationTime) << '\n';
   if (!request.pngFile.empty()) {
     std::string why;
     if (!writePng(request.pngFile, renderGraphics(machine.graphics()), &why)) {
@@ -470,9 +484,12 @@ int cliRun(const Arguments& args) {
     return status;
   };
   try {
-    const FieldsClosedAtEnd closed(machine.dataFields());
     RunPlace place = runPlace(checked->request, machine.fileSystem());
-    return performRun(machine, *checked, place);
+    // Ctrl+C stops the computation at its next step; once the raster is complete, the run
+    // goes on to its end.
+    const InterruptHandling interrupts;
+    const RunReport report = performRun(machine, *checked, place);
+    return reportRun(machine, checked->request, report);
   } catch (const RunEnded& end) {
     return ended(end.status, end.message);
   } catch (const FieldError& failure) {
