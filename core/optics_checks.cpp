@@ -55,7 +55,8 @@ bool opticsValuesAllowed(const OpticsDataSet& optics) {
   for (int i = 1; i <= n; ++i) {
     if (!vertexDistanceAllowed(optics.sa[i]) || !curvatureAllowed(optics.r[i]) ||
         !refractiveIndexAllowed(optics.bz[i]) || !squaredHalfDiameterAllowed(optics.fh[i]) ||
-        !decentrationAllowed(degreesOf(optics.dezentr[i][1]), degreesOf(optics.dezentr[i][2]))) {
+        !decentrationAllowed(degreesOf(optics.dezentr[i].tilt),
+                             degreesOf(optics.dezentr[i].azimuth))) {
       return false;
     }
   }

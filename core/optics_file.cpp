@@ -54,7 +54,8 @@ bool sameOpticsFile(const OpticsDataSet& a, const OpticsDataSet& b) {
   }
   if (n < 1) return true;
   for (int i = 1; i <= n; ++i) {
-    if (!same(a.dezentr[i][1], b.dezentr[i][1]) || !same(a.dezentr[i][2], b.dezentr[i][2])) {
+    if (!same(a.dezentr[i].tilt, b.dezentr[i].tilt) ||
+        !same(a.dezentr[i].azimuth, b.dezentr[i].azimuth)) {
       return false;
     }
   }
@@ -76,10 +77,10 @@ void writeOpticsRecords(DataFields& fields, int16_t file, const OpticsDataSet& o
   for (int i = 1; i <= n; ++i)
     writeRecord(fields, file, 2 * n + 1 + i, optics.fh[i], site::opticsSave::kFh);
   for (int i = 1; i <= n; ++i) {
-    writeRecord(fields, file, 3 * n + 1 + i, optics.dezentr[i][1], site::opticsSave::kTilt);
+    writeRecord(fields, file, 3 * n + 1 + i, optics.dezentr[i].tilt, site::opticsSave::kTilt);
   }
   for (int i = 1; i <= n; ++i) {
-    writeRecord(fields, file, 4 * n + 1 + i, optics.dezentr[i][2], site::opticsSave::kAzimuth);
+    writeRecord(fields, file, 4 * n + 1 + i, optics.dezentr[i].azimuth, site::opticsSave::kAzimuth);
   }
   for (int i = 1; i <= n + 1; ++i)
     writeRecord(fields, file, 5 * n + 1 + i, optics.bz[i], site::opticsSave::kBz);
@@ -104,10 +105,10 @@ bool readOpticsRecords(DataFields& fields, int16_t file, OpticsDataSet& optics) 
   for (int i = 1; i <= n; ++i)
     optics.fh[i] = readRecord(fields, file, 2 * n + 1 + i, site::opticsLoad::kFh);
   for (int i = 1; i <= n; ++i) {
-    optics.dezentr[i][1] = readRecord(fields, file, 3 * n + 1 + i, site::opticsLoad::kTilt);
+    optics.dezentr[i].tilt = readRecord(fields, file, 3 * n + 1 + i, site::opticsLoad::kTilt);
   }
   for (int i = 1; i <= n; ++i) {
-    optics.dezentr[i][2] = readRecord(fields, file, 4 * n + 1 + i, site::opticsLoad::kAzimuth);
+    optics.dezentr[i].azimuth = readRecord(fields, file, 4 * n + 1 + i, site::opticsLoad::kAzimuth);
   }
   for (int i = 1; i <= n + 1; ++i)
     optics.bz[i] = readRecord(fields, file, 5 * n + 1 + i, site::opticsLoad::kBz);

@@ -23,8 +23,8 @@ double guardedAtan2(double y, double x) {
 }
 
 SurfaceStep loadForwardStep(const OpticsDataSet& optics, int i) {
-  const double tilt = optics.dezentr[i][1];
-  const double azimuth = optics.dezentr[i][2];
+  const double tilt = optics.dezentr[i].tilt;
+  const double azimuth = optics.dezentr[i].azimuth;
   SurfaceStep step;
   step.N1 = std::sin(tilt) * std::cos(azimuth);
   step.N2 = std::sin(tilt) * std::sin(azimuth);
@@ -37,8 +37,8 @@ SurfaceStep loadForwardStep(const OpticsDataSet& optics, int i) {
 }
 
 SurfaceStep loadBackwardStep(const OpticsDataSet& optics, int i) {
-  const double tilt = optics.dezentr[i][1];
-  const double azimuth = optics.dezentr[i][2];
+  const double tilt = optics.dezentr[i].tilt;
+  const double azimuth = optics.dezentr[i].azimuth;
   SurfaceStep step;
   step.c = -optics.r[i];
   step.mu = optics.bz[i + 1] / optics.bz[i];
@@ -125,8 +125,8 @@ SavartPlate loadSavartPlate(const OpticsDataSet& optics) {
   SavartPlate plate;
   const int p = optics.savartSurface;
   plate.surface = optics.savartSurface;
-  const double tilt = optics.dezentr[p][1];
-  const double azimuth = optics.dezentr[p][2];
+  const double tilt = optics.dezentr[p].tilt;
+  const double azimuth = optics.dezentr[p].azimuth;
   plate.N1 = std::sin(tilt) * std::cos(azimuth);
   plate.N2 = std::sin(tilt) * std::sin(azimuth);
   plate.N3 = std::cos(tilt);

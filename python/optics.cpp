@@ -68,13 +68,13 @@ class Surface {
   }
   double curvature() const { return optics_.r[i_]; }
 
-  double tilt() const { return degreesOf(optics_.dezentr[i_][1]); }
+  double tilt() const { return degreesOf(optics_.dezentr[i_].tilt); }
   void setTilt(double v) {
     requireFinite(name("tilt"), v);
     requireNo(tiltFault(name("tilt"), v));
     pk::setTilt(optics_, i_, v);
   }
-  double azimuth() const { return degreesOf(optics_.dezentr[i_][2]); }
+  double azimuth() const { return degreesOf(optics_.dezentr[i_].azimuth); }
   void setAzimuth(double v) {
     requireFinite(name("azimuth"), v);
     requireNo(azimuthFault(name("azimuth"), v));
@@ -108,7 +108,7 @@ class Surface {
 };
 
 double plateTilt(const OpticsDataSet& optics) {
-  return degreesOf(optics.dezentr[optics.savartSurface][1]);
+  return degreesOf(optics.dezentr[optics.savartSurface].tilt);
 }
 
 void setPlateTiltChecked(OpticsDataSet& optics, double v) {
@@ -118,7 +118,7 @@ void setPlateTiltChecked(OpticsDataSet& optics, double v) {
 }
 
 double plateAzimuth(const OpticsDataSet& optics) {
-  return degreesOf(optics.dezentr[optics.savartSurface][2]);
+  return degreesOf(optics.dezentr[optics.savartSurface].azimuth);
 }
 
 void setPlateAzimuthChecked(OpticsDataSet& optics, double v) {

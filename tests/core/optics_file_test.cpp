@@ -69,7 +69,7 @@ OpticsDataSet oneSurfaceDataSet() {
   o.r[1] = 1 / -25.0;
   o.bz[1] = 1.5;
   o.fh[1] = 225;
-  o.dezentr[1] = {0, 5 * kDegree, 359.5 * kDegree};
+  o.dezentr[1] = {5 * kDegree, 359.5 * kDegree};
   fillSystemSurfaces(o, 1);
   return o;
 }
@@ -104,8 +104,8 @@ TEST(OpticsFile, RecordLayoutOfTenSurfaces) {
     EXPECT_TRUE(sameBits(record(bytes, 1 + i), o.sa[i])) << i;
     EXPECT_TRUE(sameBits(record(bytes, n + 1 + i), o.r[i])) << i;
     EXPECT_TRUE(sameBits(record(bytes, 2 * n + 1 + i), o.fh[i])) << i;
-    EXPECT_TRUE(sameBits(record(bytes, 3 * n + 1 + i), o.dezentr[i][1])) << i;
-    EXPECT_TRUE(sameBits(record(bytes, 4 * n + 1 + i), o.dezentr[i][2])) << i;
+    EXPECT_TRUE(sameBits(record(bytes, 3 * n + 1 + i), o.dezentr[i].tilt)) << i;
+    EXPECT_TRUE(sameBits(record(bytes, 4 * n + 1 + i), o.dezentr[i].azimuth)) << i;
   }
   for (int i = 1; i <= n + 1; ++i)
     EXPECT_TRUE(sameBits(record(bytes, 5 * n + 1 + i), o.bz[i])) << i;
