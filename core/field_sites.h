@@ -1,9 +1,9 @@
 #pragma once
 // The site numbers a failed data field operation shows on the error screen, one group per
-// reader or writer. The error screen names the field's file beside the site, so a number
-// tells a step apart only within its file: where two groups share a number, the comment says
-// why. Site 0 is an operation that has no step of its own (opening a field, the transfer that
-// follows a failure that was already told).
+// reader or writer. A number tells the step apart together with what the user was doing (the
+// menu entry, or the command line's file name): where two groups share a number, the comment
+// says why. Site 0 is an operation that has no step of its own (opening a field, the transfer
+// that follows a failure that was already told).
 #include <cstdint>
 
 namespace pk::site {
@@ -26,8 +26,8 @@ inline constexpr int16_t kCreateParamet = 14;
 inline constexpr int16_t kCreateDelta = 15;
 }  // namespace runStart
 
-// The traced rays stored in their per-ray fields. The phase is written first but numbered
-// last: it joined the fields after the others had their numbers.
+// The traced rays stored in their per-ray fields, written in the order phase, weight, landing
+// point.
 namespace rayStore {
 inline constexpr int16_t kInull = 104;
 inline constexpr int16_t kXkoord = 105;
@@ -80,9 +80,8 @@ inline constexpr int16_t kLastRowRead = 57;
 inline constexpr int16_t kLastRowWrite = 58;
 }  // namespace averaging
 
-// An optics data file read record by record. The focus of the last surface shares the
-// receiver half edge's number: the focus record joined the file when 73 on were already the
-// writes'.
+// An optics data file read record by record. The focus of the last surface, read last, shares
+// the receiver half edge's 72: the numbers from 73 on are the writer's.
 namespace opticsLoad {
 inline constexpr int16_t kSa = 61;
 inline constexpr int16_t kR = 62;
@@ -99,10 +98,11 @@ inline constexpr int16_t kReceiverHalfEdge = 72;
 inline constexpr int16_t kFocusLastSurface = 72;
 }  // namespace opticsLoad
 
-// An optics data file written record by record in the file's order. The focus record came
-// last, when 87 on were already the phase image's: it carries 86's number with a 1 behind it.
-// 82 is the wavelength record here and the raster size of the phase image in paramet.dat;
-// the file on the error screen tells the two apart.
+// An optics data file written record by record in the file's order. The focus record, written
+// last, follows the half edge's 86 while 87 on are the phase image's: it carries 86 with a 1
+// behind it.
+// 82 is the wavelength record here and the raster size of the phase image in paramet.dat: the
+// saving of a data set and the phase image are different menu entries.
 namespace opticsSave {
 inline constexpr int16_t kCreate = 73;
 inline constexpr int16_t kCount = 74;
@@ -148,10 +148,10 @@ inline constexpr int16_t kWriteCell = 102;
 }  // namespace phaseRaster
 
 // A stored run read whole into memory (the module, the export). It reads the elements the
-// described readers read and reports a failure with their numbers, so that one damaged field
-// shows one site whichever reader met it: paramet.dat as the intensity image's summary, the
-// landing points and phases as the phase raster, the weights at the conversion's site for
-// them.
+// program's own readers read and reports a failure with their numbers, so that one damaged
+// field shows one site whichever reader met it: paramet.dat as the intensity image's summary,
+// the landing points and phases as the phase raster; the weights, which no picture reads,
+// have 113.
 namespace storedRun {
 inline constexpr int16_t kFirstParameter = intensityImage::kFirstParameter;
 inline constexpr int16_t kX = phaseRaster::kX;
