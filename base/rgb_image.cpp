@@ -1,51 +1,12 @@
-// Pictures as 8-bit RGB and their PNG files.
+// Pictures as 8-bit RGB and their PNG encoding.
 #include "base/rgb_image.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace pk {
-namespace {
-
-void setError(std::string* error, const std::string& text) {
-  if (error != nullptr) *error = text;
-}
-
-// Where the picture goes: the file a name stands for, through symbolic links.
-std::string targetFile(const std::string& path) {
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) != nullptr ? resolved : path;
-}
-
-// A new hidden file (the file selector leaves it out) beside target, open for writing;
-// nullptr with errno set when none can be made.
-FILE* createBeside(const std::string& target, std::string& name) {
-  const std::string directory = target.substr(0, target.find_last_of('/') + 1);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = directory + ".polariskop-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) +
-           ".png";
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      FILE* file = ::fdopen(fd, "wb");
-      if (file == nullptr) {
-        ::close(fd);
-        ::unlink(name.c_str());
-      }
-      return file;
-    }
-    if (errno != EEXIST) return nullptr;
-  }
-  return nullptr;
-}
-}  // namespace
 
 uint8_t channel8(uint8_t v6) {
   const unsigned v = v6 & 63u;
@@ -66,16 +27,15 @@ RgbImage scaleImage(const RgbImage& image, int factor) {
   }
   return scaled;
 }
-namespace {
-
-// Encodes the image into file and closes it; false with the reason on failure.
-bool encodePng(FILE* file, const RgbImage& image, const std::string& path, std::string* error) {
+bool encodePng(std::FILE* file, const RgbImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3) {
+    return false;
+  }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    std::fclose(file);
-    setError(error, "out of memory");
     return false;
   }
   std::vector<png_bytep> rows(image.height);
@@ -85,8 +45,6 @@ bool encodePng(FILE* file, const RgbImage& image, const std::string& path, std::
   // libpng reports its errors by longjmp; no C++ object is created between here and there.
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    setError(error, path + ": PNG encoding failed");
     return false;
   }
   png_init_io(png, file);
@@ -95,40 +53,7 @@ bool encodePng(FILE* file, const RgbImage& image, const std::string& path, std::
   png_set_rows(png, info, rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) {
-    setError(error, path + ": " + std::strerror(errno));
-    return false;
-  }
-  return true;
+  return std::fflush(file) == 0;
 }
 
-}  // namespace
-bool writePng(const std::string& path, const RgbImage& image, std::string* error) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3) {
-    setError(error, "empty or malformed picture");
-    return false;
-  }
-  // A device or a pipe takes the bytes as they come; a file is written under a temporary
-  // name and renamed when complete, so a failed write leaves no file, or the old one.
-  struct stat st {};
-  const bool inPlace = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-  const std::string target = inPlace ? path : targetFile(path);
-  std::string temporary;
-  FILE* file = inPlace ? std::fopen(path.c_str(), "wb") : createBeside(target, temporary);
-  if (file == nullptr) {
-    setError(error, path + ": " + std::strerror(errno));
-    return false;
-  }
-  if (!encodePng(file, image, path, error)) {
-    if (!inPlace) ::unlink(temporary.c_str());
-    return false;
-  }
-  if (!inPlace && std::rename(temporary.c_str(), target.c_str()) != 0) {
-    setError(error, path + ": " + std::strerror(errno));
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
-}
 }  // namespace pk

@@ -1,6 +1,7 @@
 #pragma once
-// Pictures as 8-bit RGB (screens, printouts), integer scaling and PNG files.
+// Pictures as 8-bit RGB (screens, printouts), integer scaling and PNG encoding.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@ uint8_t channel8(uint8_t v6);
 
 RgbImage scaleImage(const RgbImage& image, int factor);
 
-// Writes the image as a PNG file; false (with errno-style reason in `error`) on failure,
-// which leaves no file behind (or the file that was there, unchanged).
-bool writePng(const std::string& path, const RgbImage& image, std::string* error = nullptr);
+// Writes the image as PNG into an open file; false when it is empty or malformed, or the file
+// refused the bytes (then errno tells why).
+bool encodePng(std::FILE* file, const RgbImage& image);
 
 }  // namespace pk

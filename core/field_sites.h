@@ -36,7 +36,8 @@ inline constexpr int16_t kDelta = 116;
 }  // namespace rayStore
 
 // The end of a run: the raster size and the resized half edge in paramet.dat, the new
-// raster.dat, the accumulation of the weights and the normalisation.
+// raster.dat, the accumulation of the weights and the normalisation. The averaging normalises
+// its raster with the same two steps, 59 and 60.
 namespace conversion {
 inline constexpr int16_t kResizedHalfEdge = 20;
 inline constexpr int16_t kRasterSize = 21;
@@ -62,7 +63,8 @@ inline constexpr int16_t kFirstParameter = 32;
 
 // The averaging of raster.dat: paramet.dat's ring count and raster size, the interior's
 // columns and means, then the four border lines, each read at one site and written at the
-// next (51/52 the first column, 53/54 the last, 55/56 the first row, 57/58 the last).
+// next (51/52 the first column, 53/54 the last, 55/56 the first row, 57/58 the last). The
+// averaged copy takes raster.dat's place at the means' 50.
 namespace averaging {
 inline constexpr int16_t kRingCount = 45;
 inline constexpr int16_t kRasterSize = 46;
@@ -98,11 +100,11 @@ inline constexpr int16_t kReceiverHalfEdge = 72;
 inline constexpr int16_t kFocusLastSurface = 72;
 }  // namespace opticsLoad
 
-// An optics data file written record by record in the file's order. The focus record, written
-// last, follows the half edge's 86 while 87 on are the phase image's: it carries 86 with a 1
-// behind it.
-// 82 is the wavelength record here and the raster size of the phase image in paramet.dat: the
-// saving of a data set and the phase image are different menu entries.
+// An optics data file created, written record by record in the file's order, and put in place
+// at the creation's 73. The focus record, written last, follows the half edge's 86 while 87 on
+// are the phase image's: it carries 86 with a 1 behind it. 82 is the wavelength record here
+// and the raster size of the phase image in paramet.dat: the saving of a data set and the
+// phase image are different menu entries.
 namespace opticsSave {
 inline constexpr int16_t kCreate = 73;
 inline constexpr int16_t kCount = 74;
@@ -135,8 +137,9 @@ inline constexpr int16_t kSystem = 94;
 inline constexpr int16_t kCell = 95;
 }  // namespace phaseImage
 
-// The phase raster built from the per-ray fields: phraster.dat created, paramet.dat's ray
-// count and half edge, the landing points and phases ray by ray, the cell written.
+// The phase raster built from the per-ray fields: phraster.dat created (and put in place at
+// the same 96), paramet.dat's ray count and half edge, the landing points and phases ray by
+// ray, the cell written.
 namespace phaseRaster {
 inline constexpr int16_t kCreate = 96;
 inline constexpr int16_t kRays = 97;

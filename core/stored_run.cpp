@@ -1,5 +1,7 @@
 #include "core/stored_run.h"
 
+#include <iterator>
+
 #include "core/data_field.h"
 #include "core/field_sites.h"
 
@@ -26,6 +28,16 @@ std::vector<float> readPerRay(DataFields& fields, const RunState& run, const cha
   return values;
 }
 
+// paramet.dat, when it can belong to a ray computation.
+std::optional<RunParameters> readFittingParameters(DataFields& fields, RunState& run) {
+  run.parametFile = fields.open(dataFieldPath(run, kParametField), kFourByteRecords);
+  const RunParameters p =
+      readRunParameters(fields, run.parametFile, site::storedRun::kFirstParameter);
+  const int64_t parametBytes = fields.fileSystem().fileSize(dataFieldPath(run, kParametField));
+  if (!p.fitsStoredRun(parametBytes) || !raysFitTheirRings(p)) return std::nullopt;
+  return p;
+}
+
 }  // namespace
 
 int16_t storedRayStatus(float i0) {
@@ -41,17 +53,25 @@ MissingFields missingRayFields(const FileSystem& files, const RunState& run) {
   return missing;
 }
 
+std::optional<ShortField> shortRayField(DataFields& fields, RunState& run) {
+  const std::optional<RunParameters> p = readFittingParameters(fields, run);
+  if (!p) return std::nullopt;
+  return firstShortField(fields.fileSystem(), run,
+                         {std::begin(kPerRayFields), std::end(kPerRayFields)}, p->totalRays);
+}
+
 std::optional<StoredRays> readStoredRays(DataFields& fields, RunState& run) {
-  run.parametFile = fields.open(dataFieldPath(run, kParametField), kFourByteRecords);
+  const std::optional<RunParameters> p = readFittingParameters(fields, run);
+  if (!p) return std::nullopt;
+  const std::optional<ShortField> shortField = firstShortField(
+      fields.fileSystem(), run, {std::begin(kPerRayFields), std::end(kPerRayFields)}, p->totalRays);
+  if (shortField) throw *shortField;
   StoredRays stored;
-  stored.parameters = readRunParameters(fields, run.parametFile, site::storedRun::kFirstParameter);
-  const RunParameters& p = stored.parameters;
-  const int64_t parametBytes = fields.fileSystem().fileSize(dataFieldPath(run, kParametField));
-  if (!p.fitsStoredRun(parametBytes) || !raysFitTheirRings(p)) return std::nullopt;
-  stored.x = readPerRay(fields, run, kXkoordField, p.totalRays, site::storedRun::kX);
-  stored.y = readPerRay(fields, run, kYkoordField, p.totalRays, site::storedRun::kY);
-  stored.i0 = readPerRay(fields, run, kInullField, p.totalRays, site::storedRun::kWeight);
-  stored.delta = readPerRay(fields, run, kDeltaField, p.totalRays, site::storedRun::kDelta);
+  stored.parameters = *p;
+  stored.x = readPerRay(fields, run, kXkoordField, p->totalRays, site::storedRun::kX);
+  stored.y = readPerRay(fields, run, kYkoordField, p->totalRays, site::storedRun::kY);
+  stored.i0 = readPerRay(fields, run, kInullField, p->totalRays, site::storedRun::kWeight);
+  stored.delta = readPerRay(fields, run, kDeltaField, p->totalRays, site::storedRun::kDelta);
   return stored;
 }
 
