@@ -7,7 +7,7 @@
 #include "core/bundle_grid.h"
 #include "core/raster_maps.h"
 #include "core/run_directory.h"
-#include "core/surface_trace.h"
+#include "core/trace_outcome.h"
 
 namespace pk {
 

@@ -1,6 +1,6 @@
 #include "core/raster_maps.h"
 
-#include "core/surface_trace.h"
+#include "core/trace_outcome.h"
 
 namespace pk {
 

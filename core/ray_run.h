@@ -12,7 +12,7 @@
 #include "core/optics_data_set.h"
 #include "core/raster_maps.h"
 #include "core/run_directory.h"
-#include "core/surface_trace.h"
+#include "core/trace_outcome.h"
 
 namespace pk {
 

@@ -10,7 +10,7 @@
 
 namespace pk {
 
-enum class LanePath;  // see surface_trace.h
+enum class LanePath;  // see trace_outcome.h
 
 // The half edge the dimensioning gives the rays landing at x, y: when resized, one more than
 // their farthest coordinate to the nearest integer (halves to even; a coordinate that is not

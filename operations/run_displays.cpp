@@ -1,5 +1,8 @@
 #include "operations/run_displays.h"
 
+#include <algorithm>
+
+#include "core/bundle_grid.h"
 #include "core/ray_run.h"
 #include "operations/intensity_image.h"
 #include "platform/machine.h"
@@ -47,17 +50,16 @@ void showRingsOutput(Machine& machine, const BundleGrid& grid, const LandingPoin
   screen.setWorld(-a, -a, a, a);
   LandingPoint start = landingOf(points, 1);
   screen.plot(start.x, start.y, kColour);
-  int k = 1;
-  int32_t nextRingStart = grid.pointsPerRing[1] + 1;  // E(1) + 1
-  for (int32_t r = 2; r <= grid.totalRays - 1; ++r) {
-    const LandingPoint point = landingOf(points, r);
-    if (r == nextRingStart) {
-      screen.lineTo(start.x, start.y, kColour);
-      start = point;
-      screen.plot(start.x, start.y, kColour);
-      if (k < grid.ringCount) nextRingStart += grid.pointsPerRing[++k];
-    } else {
-      screen.lineTo(point.x, point.y, kColour);
+  for (const RingRange ring : RingRanges(grid)) {
+    for (int32_t r = std::max(ring.firstRay, 2); r <= ring.lastRay(); ++r) {
+      const LandingPoint point = landingOf(points, r);
+      if (r == ring.firstRay) {
+        screen.lineTo(start.x, start.y, kColour);
+        start = point;
+        screen.plot(start.x, start.y, kColour);
+      } else {
+        screen.lineTo(point.x, point.y, kColour);
+      }
     }
   }
   screen.lineTo(start.x, start.y, kColour);
