@@ -125,6 +125,7 @@ class BundleArrays {
         delta_(bundle.delta.data()),
         plateReached_(bundle.plateReached.data()),
         firstFailure_(bundle.firstFailure.data()),
+        plateAngles_(bundle.plateAngles.data()),
         lossCount_(bundle.lossStart.data() + 1) {}
 
   // Ray r's results; lossStart[r + 1] holds the number of its losses until the counts are
@@ -137,6 +138,7 @@ class BundleArrays {
     delta_[r] = result.plateReached ? static_cast<float>(result.delta) : 0.0f;
     plateReached_[r] = result.plateReached ? 1 : 0;
     firstFailure_[r] = result.firstFailure;
+    plateAngles_[r] = result.plateAngles;
     lossCount_[r] = static_cast<int32_t>(lossCount);
   }
 
@@ -147,6 +149,7 @@ class BundleArrays {
   float* delta_;
   uint8_t* plateReached_;
   int16_t* firstFailure_;
+  PlateAngles* plateAngles_;
   int32_t* lossCount_;
 };
 
@@ -200,6 +203,7 @@ void allocateFor(TracedBundle& bundle, int32_t rays) {
   for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) allocate(*v, n);
   allocate(bundle.plateReached, n);
   allocate(bundle.firstFailure, n);
+  allocate(bundle.plateAngles, n);
   allocate(bundle.lossStart, n + 1);
 }
 
@@ -209,6 +213,7 @@ void keepOnly(TracedBundle& bundle, int32_t rays) {
   for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) v->resize(n);
   bundle.plateReached.resize(n);
   bundle.firstFailure.resize(n);
+  bundle.plateAngles.resize(n);
   bundle.lossStart.resize(n + 1);
 }
 

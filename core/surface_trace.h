@@ -76,6 +76,18 @@ struct SavartPlate {
   std::array<std::array<double, 3>, 3> rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 };
 SavartPlate loadSavartPlate(const OpticsDataSet& optics);
+// The same plate of another crystal or at another wavelength: its indices no and ne, the
+// wavelength in mm. With the data set's own indices and wavelength it is loadSavartPlate's.
+SavartPlate loadSavartPlate(const OpticsDataSet& optics, double no, double ne, double wavelength);
+
+// A ray's direction in the plate's frame as the phase difference needs it: the sine of its
+// angle against the plate normal and the cosine and sine of its azimuth turned to the
+// crystal's axes. They depend on the ray alone, not on the crystal or the wavelength.
+struct PlateAngles {
+  double s = 0, cosPsi = 0, sinPsi = 0;
+};
+// The phase difference of the two rays the plate makes of a ray with these angles.
+double plateRetardance(const SavartPlate& plate, const PlateAngles& angles);
 
 // The phase difference of the ray's direction in front of the plate; the weight is
 // multiplied by sin^2(delta / 2) (at least the intensity floor) as a 32-bit float.
@@ -103,7 +115,9 @@ struct SurfaceOverlap {
 struct TraceResult {
   SurfaceOverlap overlap;
   bool plateReached = false;
-  double delta = 0;          // the phase difference, when the plate was reached
+  double delta = 0;  // the phase difference, when the plate was reached
+  // The ray's angles where the plate stands, also when it was traced without the plate.
+  PlateAngles plateAngles;
   int16_t firstFailure = 0;  // the status of the first step that failed, 0 when none did
 };
 

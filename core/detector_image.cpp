@@ -1,0 +1,302 @@
+#include "core/detector_image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <stdexcept>
+
+#include "base/angles.h"
+#include "core/bundle_grid.h"
+#include "core/run_arguments.h"
+#include "core/worker_threads.h"
+
+namespace pk {
+namespace {
+
+struct PupilPoint {
+  double x, y;
+};
+
+// Where the rays start, as the trace starts them; the central ray last, at the axis.
+std::vector<PupilPoint> pupilPoints(const BundleGrid& grid) {
+  std::vector<PupilPoint> points;
+  for (int k = 1; k <= grid.ringCount; ++k) {
+    const int16_t n = grid.pointsPerRing[k];
+    const double rk = std::sqrt(static_cast<double>(k) / grid.ringCount) * grid.bundleRadius;
+    const double beta = kTwoPi / n;
+    for (int j = 1; j <= n; ++j) {
+      const double phi = j * beta;
+      points.push_back({std::cos(phi) * rk, std::sin(phi) * rk});
+    }
+  }
+  points.push_back({0, 0});
+  return points;
+}
+
+double triangleArea(const PupilPoint& a, const PupilPoint& b, const PupilPoint& c) {
+  return std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+}
+
+// A convex polygon in pixel units (u along x, v along y), clipped step by step.
+struct Polygon {
+  int count = 0;
+  double u[10], v[10];
+};
+
+// The part of the polygon on one side of u = bound (alongU) or v = bound.
+Polygon clipped(const Polygon& p, bool alongU, double bound, bool keepAbove) {
+  Polygon out;
+  const auto side = [&](int i) {
+    const double w = alongU ? p.u[i] : p.v[i];
+    return keepAbove ? w - bound : bound - w;
+  };
+  constexpr int kRoom = sizeof(out.u) / sizeof(out.u[0]) - 1;
+  for (int i = 0; i < p.count && out.count < kRoom; ++i) {
+    const int j = (i + 1) % p.count;
+    const double si = side(i), sj = side(j);
+    if (si >= 0) {
+      out.u[out.count] = p.u[i];
+      out.v[out.count++] = p.v[i];
+    }
+    if ((si >= 0) != (sj >= 0)) {
+      const double t = si / (si - sj);
+      out.u[out.count] = alongU ? bound : p.u[i] + t * (p.u[j] - p.u[i]);
+      out.v[out.count++] = alongU ? p.v[i] + t * (p.v[j] - p.v[i]) : bound;
+    }
+  }
+  return out;
+}
+
+Polygon strip(const Polygon& p, bool alongU, double low) {
+  return clipped(clipped(p, alongU, low, true), alongU, low + 1, false);
+}
+
+// Area and centroid, taken about the first corner so that small pieces far from the
+// origin keep their digits.
+struct Piece {
+  double area = 0, u = 0, v = 0;
+};
+Piece pieceOf(const Polygon& p) {
+  Piece piece;
+  if (p.count < 3) return piece;
+  double twiceArea = 0, cu = 0, cv = 0;
+  for (int i = 1; i + 1 < p.count; ++i) {
+    const double au = p.u[i] - p.u[0], av = p.v[i] - p.v[0];
+    const double bu = p.u[i + 1] - p.u[0], bv = p.v[i + 1] - p.v[0];
+    const double cross = au * bv - bu * av;
+    twiceArea += cross;
+    cu += cross * (au + bu);
+    cv += cross * (av + bv);
+  }
+  if (twiceArea == 0) return piece;
+  piece.area = std::abs(twiceArea) / 2;
+  piece.u = p.u[0] + cu / (3 * twiceArea);
+  piece.v = p.v[0] + cv / (3 * twiceArea);
+  return piece;
+}
+
+// A triangle on the receiver in pixel units with its light and the plane of each factor.
+struct LandedTriangle {
+  Polygon corners;
+  double density = 0;  // light per unit pixel area
+  double light = 0;
+  bool point = false;  // spans no area: all its light at its centroid
+  struct Plane {
+    double f0, fu, fv;
+  };
+  std::vector<Plane> planes;
+  double factorAt(size_t c, double u, double v) const {
+    const Plane& p = planes[c];
+    return p.f0 + p.fu * (u - corners.u[0]) + p.fv * (v - corners.v[0]);
+  }
+};
+
+// Smaller receiver areas (in pixels) count as none: the light goes to one point.
+constexpr double kPointArea = 1e-12;
+
+LandedTriangle landed(const PupilTriangle& t, const MeshRays& rays, const DetectorFrame& frame) {
+  LandedTriangle l;
+  const double pitch = frame.pitch();
+  l.corners.count = 3;
+  for (int c = 0; c < 3; ++c) {
+    l.corners.u[c] = (rays.x[t.corners[c]] + frame.halfEdge) / pitch;
+    l.corners.v[c] = (rays.y[t.corners[c]] + frame.halfEdge) / pitch;
+  }
+  const double du1 = l.corners.u[1] - l.corners.u[0], dv1 = l.corners.v[1] - l.corners.v[0];
+  const double du2 = l.corners.u[2] - l.corners.u[0], dv2 = l.corners.v[2] - l.corners.v[0];
+  const double cross = du1 * dv2 - du2 * dv1;
+  l.light = t.light;
+  l.point = !(std::abs(cross) / 2 > kPointArea);
+  l.density = l.point ? 0 : t.light / (std::abs(cross) / 2);
+  for (const std::vector<double>* factor : rays.factors) {
+    const double f0 = (*factor)[t.corners[0]];
+    const double df1 = (*factor)[t.corners[1]] - f0, df2 = (*factor)[t.corners[2]] - f0;
+    if (l.point) {
+      l.planes.push_back({(f0 + (*factor)[t.corners[1]] + (*factor)[t.corners[2]]) / 3, 0, 0});
+    } else {
+      l.planes.push_back({f0, (df1 * dv2 - df2 * dv1) / cross, (du1 * df2 - du2 * df1) / cross});
+    }
+  }
+  return l;
+}
+
+class ImageSums {
+ public:
+  ImageSums(DetectorImages& images) : images_(images), pixels_(images.frame.pixels) {}
+  void add(int32_t i, int32_t j, const LandedTriangle& t, double light, double u, double v) {
+    const size_t at = static_cast<size_t>(j) * pixels_ + i;
+    images_.flux[at] += light;
+    for (size_t c = 0; c < t.planes.size(); ++c) {
+      images_.weighted[c][at] += light * t.factorAt(c, u, v);
+    }
+  }
+
+ private:
+  DetectorImages& images_;
+  int32_t pixels_;
+};
+
+int32_t cellOf(double w) {
+  return static_cast<int32_t>(std::floor(w));
+}
+
+// The triangle's share of the pixels of rows first .. end - 1. Each row's piece is cut from
+// the whole triangle, so that a pixel gets the same bits whichever rows go together.
+void spreadOverRows(const LandedTriangle& t, int32_t first, int32_t end, int32_t pixels,
+                    ImageSums& sums) {
+  const Polygon& c = t.corners;
+  if (t.point) {
+    const double u = (c.u[0] + c.u[1] + c.u[2]) / 3, v = (c.v[0] + c.v[1] + c.v[2]) / 3;
+    const int32_t i = cellOf(u), j = cellOf(v);
+    if (i >= 0 && i < pixels && j >= first && j < end) sums.add(i, j, t, t.light, u, v);
+    return;
+  }
+  const double vLow = std::min({c.v[0], c.v[1], c.v[2]});
+  const double vHigh = std::max({c.v[0], c.v[1], c.v[2]});
+  const int32_t rowFirst = std::max(first, cellOf(vLow));
+  const int32_t rowEnd = std::min(end, cellOf(vHigh) + 1);
+  for (int32_t j = rowFirst; j < rowEnd; ++j) {
+    const Polygon row = strip(c, false, j);
+    if (row.count < 3) continue;
+    double uLow = row.u[0], uHigh = row.u[0];
+    for (int k = 1; k < row.count; ++k) {
+      uLow = std::min(uLow, row.u[k]);
+      uHigh = std::max(uHigh, row.u[k]);
+    }
+    const int32_t colFirst = std::max(0, cellOf(uLow));
+    const int32_t colEnd = std::min(pixels, cellOf(uHigh) + 1);
+    for (int32_t i = colFirst; i < colEnd; ++i) {
+      const Piece piece = pieceOf(strip(row, true, i));
+      if (piece.area > 0) sums.add(i, j, t, t.density * piece.area, piece.u, piece.v);
+    }
+  }
+}
+
+// The rows of the pixels where a triangle may put light, clamped to the image.
+std::pair<int32_t, int32_t> rowsOf(const LandedTriangle& t, int32_t pixels) {
+  const double vLow = std::min({t.corners.v[0], t.corners.v[1], t.corners.v[2]});
+  const double vHigh = std::max({t.corners.v[0], t.corners.v[1], t.corners.v[2]});
+  if (!(vHigh >= 0 && vLow < pixels)) return {0, -1};
+  return {std::max(0, cellOf(vLow)), std::min(pixels - 1, cellOf(vHigh))};
+}
+
+}  // namespace
+
+std::vector<PupilTriangle> pupilTriangles(const BundleGrid& grid) {
+  const std::vector<PupilPoint> points = pupilPoints(grid);
+  const double unit = 3.14159265358979323846 * grid.bundleRadius * grid.bundleRadius /
+                      (static_cast<double>(grid.ringCount) * grid.pointsPerRing[1]);
+  std::vector<PupilTriangle> triangles;
+  const auto add = [&](int32_t a, int32_t b, int32_t c) {
+    triangles.push_back({{a, b, c}, triangleArea(points[a], points[b], points[c]) / unit});
+  };
+  const int32_t central = static_cast<int32_t>(points.size()) - 1;
+  const int32_t n1 = grid.pointsPerRing[1];
+  for (int32_t j = 0; j < n1; ++j) add(central, j, (j + 1) % n1);
+  int32_t inner = 0;
+  for (int k = 1; k < grid.ringCount; ++k) {
+    const int32_t n = grid.pointsPerRing[k], m = grid.pointsPerRing[k + 1];
+    const int32_t outer = inner + n;
+    // Position p of a ring lies at p / points of a turn: point p, point `points` for 0.
+    const auto innerRay = [&](int32_t p) { return inner + (p + n - 1) % n; };
+    const auto outerRay = [&](int32_t p) { return outer + (p + m - 1) % m; };
+    int32_t pi = 0, po = 0;
+    while (pi < n || po < m) {
+      const bool outerNext = po < m && (pi == n || static_cast<int64_t>(po + 1) * n <=
+                                                       static_cast<int64_t>(pi + 1) * m);
+      if (outerNext) {
+        add(innerRay(pi), outerRay(po), outerRay(po + 1));
+        ++po;
+      } else {
+        add(innerRay(pi), outerRay(po), innerRay(pi + 1));
+        ++pi;
+      }
+    }
+    inner = outer;
+  }
+  return triangles;
+}
+
+void requireDetectorFrame(const DetectorFrame& frame) {
+  if (frame.pixels < kFewestDetectorPixels || frame.pixels > kMostDetectorPixels) {
+    throw std::invalid_argument("pixels " + std::to_string(frame.pixels) + " is outside " +
+                                std::to_string(kFewestDetectorPixels) + " ... " +
+                                std::to_string(kMostDetectorPixels));
+  }
+  if (!(std::isfinite(frame.halfEdge) && frame.halfEdge > 0)) {
+    throw std::invalid_argument("half edge " + numberText(frame.halfEdge) + " mm is not above 0");
+  }
+}
+
+DetectorImages detectorImages(const std::vector<PupilTriangle>& triangles, const MeshRays& rays,
+                              const DetectorFrame& frame, int threads) {
+  requireDetectorFrame(frame);
+  const int32_t pixels = frame.pixels;
+  const size_t cells = static_cast<size_t>(pixels) * pixels;
+  DetectorImages images{
+      frame, std::vector<double>(cells, 0.0),
+      std::vector<std::vector<double>>(rays.factors.size(), std::vector<double>(cells, 0.0))};
+  // Bands of rows, each with the triangles over it in their order.
+  const int32_t bandRows = std::max<int32_t>(1, pixels / 128);
+  const int32_t bands = (pixels + bandRows - 1) / bandRows;
+  std::vector<std::vector<int32_t>> inBand(static_cast<size_t>(bands));
+  for (size_t t = 0; t < triangles.size(); ++t) {
+    const PupilTriangle& tri = triangles[t];
+    if (rays.weight[tri.corners[0]] == 0 || rays.weight[tri.corners[1]] == 0 ||
+        rays.weight[tri.corners[2]] == 0) {
+      continue;
+    }
+    const auto [low, high] = rowsOf(landed(tri, {rays.x, rays.y, rays.weight, {}}, frame), pixels);
+    for (int32_t b = low / bandRows; b <= high / bandRows && high >= low; ++b) {
+      inBand[b].push_back(static_cast<int32_t>(t));
+    }
+  }
+  runTasks(threadsFor(threads), bands, [&](int b) {
+    ImageSums sums(images);
+    const int32_t first = b * bandRows, end = std::min(pixels, first + bandRows);
+    for (const int32_t t : inBand[b]) {
+      spreadOverRows(landed(triangles[t], rays, frame), first, end, pixels, sums);
+    }
+  });
+  return images;
+}
+
+PhotonImage photonCounts(const std::vector<double>& image, double photons, uint64_t seed) {
+  if (!(std::isfinite(photons) && photons > 0)) {
+    throw std::invalid_argument("photons " + numberText(photons) + " is not above 0");
+  }
+  const double brightest = image.empty() ? 0 : *std::max_element(image.begin(), image.end());
+  if (!(brightest > 0)) throw std::invalid_argument("no light reaches the detector");
+  PhotonImage noisy;
+  noisy.countsPerUnit = photons / brightest;
+  std::mt19937_64 random(seed);
+  noisy.counts.reserve(image.size());
+  for (const double value : image) {
+    const double mean = std::max(0.0, value * noisy.countsPerUnit);
+    std::poisson_distribution<long long> draw(mean > 0 ? mean : 1);
+    noisy.counts.push_back(mean > 0 ? static_cast<double>(draw(random)) : 0.0);
+  }
+  return noisy;
+}
+
+}  // namespace pk
