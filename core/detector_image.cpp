@@ -104,8 +104,9 @@ struct LandedTriangle {
   struct Plane {
     double f0, fu, fv;
   };
-  std::vector<Plane> planes;
-  double factorAt(size_t c, double u, double v) const {
+  int planeCount = 0;
+  Plane planes[kMostMeshFactors];
+  double factorAt(int c, double u, double v) const {
     const Plane& p = planes[c];
     return p.f0 + p.fu * (u - corners.u[0]) + p.fv * (v - corners.v[0]);
   }
@@ -131,10 +132,11 @@ LandedTriangle landed(const PupilTriangle& t, const MeshRays& rays, const Detect
   for (const std::vector<double>* factor : rays.factors) {
     const double f0 = (*factor)[t.corners[0]];
     const double df1 = (*factor)[t.corners[1]] - f0, df2 = (*factor)[t.corners[2]] - f0;
+    LandedTriangle::Plane& plane = l.planes[l.planeCount++];
     if (l.point) {
-      l.planes.push_back({(f0 + (*factor)[t.corners[1]] + (*factor)[t.corners[2]]) / 3, 0, 0});
+      plane = {(f0 + (*factor)[t.corners[1]] + (*factor)[t.corners[2]]) / 3, 0, 0};
     } else {
-      l.planes.push_back({f0, (df1 * dv2 - df2 * dv1) / cross, (du1 * df2 - du2 * df1) / cross});
+      plane = {f0, (df1 * dv2 - df2 * dv1) / cross, (du1 * df2 - du2 * df1) / cross};
     }
   }
   return l;
@@ -146,7 +148,7 @@ class ImageSums {
   void add(int32_t i, int32_t j, const LandedTriangle& t, double light, double u, double v) {
     const size_t at = static_cast<size_t>(j) * pixels_ + i;
     images_.flux[at] += light;
-    for (size_t c = 0; c < t.planes.size(); ++c) {
+    for (int c = 0; c < t.planeCount; ++c) {
       images_.weighted[c][at] += light * t.factorAt(c, u, v);
     }
   }
@@ -176,7 +178,9 @@ void spreadOverRows(const LandedTriangle& t, int32_t first, int32_t end, int32_t
   const int32_t rowFirst = std::max(first, cellOf(vLow));
   const int32_t rowEnd = std::min(end, cellOf(vHigh) + 1);
   for (int32_t j = rowFirst; j < rowEnd; ++j) {
-    const Polygon row = strip(c, false, j);
+    // A piece that lies in one row needs no cut along v.
+    const bool inRow = cellOf(vLow) == j && cellOf(vHigh) == j;
+    const Polygon row = inRow ? c : strip(c, false, j);
     if (row.count < 3) continue;
     double uLow = row.u[0], uHigh = row.u[0];
     for (int k = 1; k < row.count; ++k) {
@@ -185,17 +189,23 @@ void spreadOverRows(const LandedTriangle& t, int32_t first, int32_t end, int32_t
     }
     const int32_t colFirst = std::max(0, cellOf(uLow));
     const int32_t colEnd = std::min(pixels, cellOf(uHigh) + 1);
+    const bool inColumn = cellOf(uLow) == cellOf(uHigh);
     for (int32_t i = colFirst; i < colEnd; ++i) {
-      const Piece piece = pieceOf(strip(row, true, i));
+      const Piece piece = pieceOf(inColumn ? row : strip(row, true, i));
       if (piece.area > 0) sums.add(i, j, t, t.density * piece.area, piece.u, piece.v);
     }
   }
 }
 
 // The rows of the pixels where a triangle may put light, clamped to the image.
-std::pair<int32_t, int32_t> rowsOf(const LandedTriangle& t, int32_t pixels) {
-  const double vLow = std::min({t.corners.v[0], t.corners.v[1], t.corners.v[2]});
-  const double vHigh = std::max({t.corners.v[0], t.corners.v[1], t.corners.v[2]});
+std::pair<int32_t, int32_t> rowsOf(const PupilTriangle& t, const MeshRays& rays,
+                                   const DetectorFrame& frame) {
+  const int32_t pixels = frame.pixels;
+  const double pitch = frame.pitch();
+  double vs[3];
+  for (int c = 0; c < 3; ++c) vs[c] = (rays.y[t.corners[c]] + frame.halfEdge) / pitch;
+  const double vLow = std::min({vs[0], vs[1], vs[2]});
+  const double vHigh = std::max({vs[0], vs[1], vs[2]});
   if (!(vHigh >= 0 && vLow < pixels)) return {0, -1};
   return {std::max(0, cellOf(vLow)), std::min(pixels - 1, cellOf(vHigh))};
 }
@@ -251,6 +261,10 @@ void requireDetectorFrame(const DetectorFrame& frame) {
 DetectorImages detectorImages(const std::vector<PupilTriangle>& triangles, const MeshRays& rays,
                               const DetectorFrame& frame, int threads) {
   requireDetectorFrame(frame);
+  if (rays.factors.size() > static_cast<size_t>(kMostMeshFactors)) {
+    throw std::invalid_argument("more than " + std::to_string(kMostMeshFactors) +
+                                " factors per ray");
+  }
   const int32_t pixels = frame.pixels;
   const size_t cells = static_cast<size_t>(pixels) * pixels;
   DetectorImages images{
@@ -266,7 +280,7 @@ DetectorImages detectorImages(const std::vector<PupilTriangle>& triangles, const
         rays.weight[tri.corners[2]] == 0) {
       continue;
     }
-    const auto [low, high] = rowsOf(landed(tri, {rays.x, rays.y, rays.weight, {}}, frame), pixels);
+    const auto [low, high] = rowsOf(tri, rays, frame);
     for (int32_t b = low / bandRows; b <= high / bandRows && high >= low; ++b) {
       inBand[b].push_back(static_cast<int32_t>(t));
     }
@@ -281,10 +295,14 @@ DetectorImages detectorImages(const std::vector<PupilTriangle>& triangles, const
   return images;
 }
 
-PhotonImage photonCounts(const std::vector<double>& image, double photons, uint64_t seed) {
+void requirePhotons(double photons) {
   if (!(std::isfinite(photons) && photons > 0)) {
     throw std::invalid_argument("photons " + numberText(photons) + " is not above 0");
   }
+}
+
+PhotonImage photonCounts(const std::vector<double>& image, double photons, uint64_t seed) {
+  requirePhotons(photons);
   const double brightest = image.empty() ? 0 : *std::max_element(image.begin(), image.end());
   if (!(brightest > 0)) throw std::invalid_argument("no light reaches the detector");
   PhotonImage noisy;

@@ -37,7 +37,8 @@ struct DetectorFrame {
 void requireDetectorFrame(const DetectorFrame& frame);
 
 // The rays as the mesh needs them: landing points, the weight each brings (0: lost, its
-// triangles are dropped) and any number of factors per ray to be spread linearly.
+// triangles are dropped) and up to kMostMeshFactors factors per ray to be spread linearly.
+inline constexpr int kMostMeshFactors = 4;
 struct MeshRays {
   const std::vector<float>& x;
   const std::vector<float>& y;
@@ -61,6 +62,8 @@ struct PhotonImage {
   std::vector<double> counts;
   double countsPerUnit = 0;
 };
+// Throws std::invalid_argument when photons is not above 0 (and finite).
+void requirePhotons(double photons);
 // Throws std::invalid_argument when photons is not above 0 or the image is dark.
 PhotonImage photonCounts(const std::vector<double>& image, double photons, uint64_t seed);
 

@@ -56,7 +56,7 @@ void addSample(FringeTerms& terms, double delta, double a) {
   const double halfSine = std::sin(delta / 2);
   terms.share += a;
   terms.halfSineSquared += a * (halfSine * halfSine);
-  terms.sine += a * std::sin(delta);
+  terms.sine += a * (2 * halfSine * std::cos(delta / 2));
 }
 
 }  // namespace
@@ -91,6 +91,7 @@ Stokes stokesAtPlate(const Light& light) {
 std::vector<double> phaseDifferencesAt(const MeasuredRun& run, const std::string& crystal,
                                        double nm) {
   requireCrystal(crystal);
+  Spectrum::line(nm);  // refuses a wavelength that is none
   const TracedBundle& b = run.bundle;
   std::vector<double> deltas(static_cast<size_t>(b.rayCount), 0.0);
   if (!keepsPlateAngles(b)) {

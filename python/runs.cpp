@@ -25,23 +25,10 @@
 #include "core/stored_run.h"
 #include "core/surface_trace.h"
 #include "python/bindings.h"
+#include "python/run.h"
 
 namespace pk::python {
 namespace {
-
-// A run in memory: what its data directory holds, ray by ray, and how it was set up.
-struct Run {
-  OpticsDataSet optics;  // a stored run keeps only the system number of its data set
-  BundleGrid grid;
-  RunOptions options;
-  TracedBundle bundle;
-  std::vector<float> weights;  // the weight each ray starts with
-  std::vector<int16_t> rings, points;
-  double receiverHalfEdge = 0;  // after the dimensioning
-  // A stored run whose receiver neither dimensioning gives (its raster came from elsewhere)
-  // cannot be written again as a run.
-  bool writable = true;
-};
 
 void placeRays(Run& run) {
   run.weights = startingWeights(run.grid);
