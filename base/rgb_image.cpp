@@ -68,8 +68,16 @@ RgbImage scaleImage(const RgbImage& image, int factor) {
 }
 namespace {
 
-// Encodes the image into file and closes it; false with the reason on failure.
-bool encodePng(FILE* file, const RgbImage& image, const std::string& path, std::string* error) {
+// The rows of a picture as libpng takes them.
+struct PngRows {
+  int width = 0, height = 0;
+  int bitDepth = 8;
+  int colourType = PNG_COLOR_TYPE_RGB;
+  std::vector<png_bytep> rows;
+};
+
+// Encodes the rows into file and closes it; false with the reason on failure.
+bool encodePng(FILE* file, PngRows& image, const std::string& path, std::string* error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
   if (info == nullptr) {
@@ -77,10 +85,6 @@ bool encodePng(FILE* file, const RgbImage& image, const std::string& path, std::
     std::fclose(file);
     setError(error, "out of memory");
     return false;
-  }
-  std::vector<png_bytep> rows(image.height);
-  for (int y = 0; y < image.height; ++y) {
-    rows[y] = const_cast<png_bytep>(&image.rgb[static_cast<size_t>(y) * image.width * 3]);
   }
   // libpng reports its errors by longjmp; no C++ object is created between here and there.
   if (setjmp(png_jmpbuf(png))) {
@@ -90,9 +94,9 @@ bool encodePng(FILE* file, const RgbImage& image, const std::string& path, std::
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_rows(png, info, rows.data());
+  png_set_IHDR(png, info, image.width, image.height, image.bitDepth, image.colourType,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_rows(png, info, image.rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
   if (std::fclose(file) != 0) {
@@ -102,13 +106,8 @@ bool encodePng(FILE* file, const RgbImage& image, const std::string& path, std::
   return true;
 }
 
-}  // namespace
-bool writePng(const std::string& path, const RgbImage& image, std::string* error) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3) {
-    setError(error, "empty or malformed picture");
-    return false;
-  }
+// Writes the rows to path, whole or not at all.
+bool writeRows(const std::string& path, PngRows& image, std::string* error) {
   // A device or a pipe takes the bytes as they come; a file is written under a temporary
   // name and renamed when complete, so a failed write leaves no file, or the old one.
   struct stat st {};
@@ -131,4 +130,39 @@ bool writePng(const std::string& path, const RgbImage& image, std::string* error
   }
   return true;
 }
+
+}  // namespace
+
+bool writePng(const std::string& path, const RgbImage& image, std::string* error) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3) {
+    setError(error, "empty or malformed picture");
+    return false;
+  }
+  PngRows rows{image.width, image.height, 8, PNG_COLOR_TYPE_RGB, {}};
+  for (int y = 0; y < image.height; ++y) {
+    rows.rows.push_back(
+        const_cast<png_bytep>(&image.rgb[static_cast<size_t>(y) * image.width * 3]));
+  }
+  return writeRows(path, rows, error);
+}
+
+bool writeGreyPng16(const std::string& path, int width, int height,
+                    const std::vector<uint16_t>& grey, std::string* error) {
+  if (width <= 0 || height <= 0 || grey.size() != static_cast<size_t>(width) * height) {
+    setError(error, "empty or malformed picture");
+    return false;
+  }
+  // PNG keeps 16-bit samples most significant byte first.
+  std::vector<png_byte> bytes;
+  bytes.reserve(grey.size() * 2);
+  for (const uint16_t v : grey) {
+    bytes.push_back(static_cast<png_byte>(v >> 8));
+    bytes.push_back(static_cast<png_byte>(v & 0xff));
+  }
+  PngRows rows{width, height, 16, PNG_COLOR_TYPE_GRAY, {}};
+  for (int y = 0; y < height; ++y) rows.rows.push_back(&bytes[static_cast<size_t>(y) * width * 2]);
+  return writeRows(path, rows, error);
+}
+
 }  // namespace pk

@@ -20,5 +20,8 @@ RgbImage scaleImage(const RgbImage& image, int factor);
 // Writes the image as a PNG file; false (with errno-style reason in `error`) on failure,
 // which leaves no file behind (or the file that was there, unchanged).
 bool writePng(const std::string& path, const RgbImage& image, std::string* error = nullptr);
+// A grey picture of 16-bit samples, row 0 at the top, written the same way.
+bool writeGreyPng16(const std::string& path, int width, int height,
+                    const std::vector<uint16_t>& grey, std::string* error = nullptr);
 
 }  // namespace pk

@@ -17,6 +17,7 @@
 #include "base/cp437.h"
 #include "base/text.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_optics_options.h"
 #include "cli/cli_options.h"
 #include "cli/progress_pace.h"
 #include "core/bundle_grid.h"
@@ -73,17 +74,8 @@ class InterruptHandling {
   struct sigaction previous_ {};
 };
 
-// One --tilt SURFACE:DEG:AZIMUTH, as given.
-struct SurfaceTilt {
-  std::string text;
-  int16_t surface = 0;
-  double tilt = 0;
-  double azimuth = 0;
-};
-
 struct RunRequest {
-  bool fixed = false;
-  std::string optFile;
+  OpticsRequest optics;
   float radius = 0;
   std::string radiusText;  // as given
   int16_t rings = 0;
@@ -94,51 +86,8 @@ struct RunRequest {
   std::string outDirectory;
   std::string pngFile;
   bool progress = false;
-  std::vector<SurfaceTilt> tilts;        // applied in their order, before the plate's
-  std::optional<std::string> plateTilt;  // none: the data set's
-  std::optional<std::string> plateAzimuth;
   int threads = 0;  // all
 };
-
-std::optional<double> parseNumber(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-void require(const Fault& fault) {
-  if (fault) throw BadArgument(*fault);
-}
-
-int16_t parseWholeNumber(const std::string& option, const std::string& text) {
-  const std::optional<double> value = parseNumber(text);
-  require(wholeNumberFault(option, text, value.value_or(NAN)));
-  return static_cast<int16_t>(*value);
-}
-
-double parseDegrees(const std::string& option, const std::string& text) {
-  const std::optional<double> value = parseNumber(text);
-  if (!value) throw BadArgument(option + " '" + text + "' is not a number");
-  return *value;
-}
-
-// SURFACE:DEG:AZIMUTH; the values are checked against the data set later.
-SurfaceTilt parseSurfaceTilt(const std::string& text) {
-  SurfaceTilt tilt;
-  tilt.text = text;
-  const size_t first = text.find(':');
-  const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
-  if (second == std::string::npos || text.find(':', second + 1) != std::string::npos) {
-    throw BadArgument("--tilt '" + text + "' is not SURFACE:DEG:AZIMUTH");
-  }
-  tilt.surface = parseWholeNumber("--tilt " + text + ": the surface", text.substr(0, first));
-  tilt.tilt =
-      parseDegrees("--tilt " + text + ": the tilt", text.substr(first + 1, second - first - 1));
-  tilt.azimuth = parseDegrees("--tilt " + text + ": the azimuth", text.substr(second + 1));
-  return tilt;
-}
 
 template <typename Choice>
 Choice parseLetter(const std::string& option, const std::string& text,
@@ -196,15 +145,8 @@ void declareOptions(CommandLine& line) {
 RunRequest parseArguments(const CommandLine& line) {
   RunRequest request;
   std::map<std::string, std::string> values = line.values();
-  request.fixed = line.given("--fixed");
+  request.optics = parseOpticsRequest(line);
   request.progress = line.given("--progress");
-  if (request.fixed && values.count("--opt") != 0) {
-    throw BadArgument("give one of --fixed and --opt FILE, not both");
-  }
-  if (!request.fixed && values.count("--opt") == 0) {
-    throw BadArgument("give the optics: --fixed or --opt FILE");
-  }
-  request.optFile = values["--opt"];
   const std::optional<double> radius = parseNumber(values["--radius"]);
   if (!radius) throw BadArgument("--radius '" + values["--radius"] + "' is not a number");
   // Beyond the float range a radius is out of range all the same.
@@ -221,36 +163,13 @@ RunRequest parseArguments(const CommandLine& line) {
   request.dimensioning = parseLetter("--dim", values["--dim"], dimensioningOf, "r, e");
   request.outDirectory = values["--out"];
   request.pngFile = values["--png"];
-  for (const std::string& tilt : line.options().get_option("--tilt")->results()) {
-    request.tilts.push_back(parseSurfaceTilt(tilt));
-  }
   if (values.count("--threads") != 0) {
     request.threads = parseWholeNumber("--threads", values["--threads"]);
     if (request.threads < 1) {
       throw BadArgument("--threads " + values["--threads"] + " is below 1");
     }
   }
-  if (values.count("--plate-tilt") != 0) request.plateTilt = values["--plate-tilt"];
-  if (values.count("--plate-azimuth") != 0) request.plateAzimuth = values["--plate-azimuth"];
   return request;
-}
-
-OpticsDataSet loadOptics(DataFields& fields, const RunRequest& request) {
-  if (request.fixed) {
-    return fixedData();
-  }
-  std::optional<OpticsDataSet> optics;
-  try {
-    optics = readOpticsFile(fields, request.optFile);
-  } catch (const FieldError&) {
-    optics.reset();
-  }
-  fields.files().closeAll();
-  if (!optics || optics->surfaceCount < 10) {
-    throw BadArgument("--opt '" + request.optFile + "' is not a readable optics data file");
-  }
-  optics->dataSetName = std::filesystem::path(request.optFile).filename().string();
-  return *optics;
 }
 
 void checkAgainstOptics(const RunRequest& request, const OpticsDataSet& optics) {
@@ -258,34 +177,6 @@ void checkAgainstOptics(const RunRequest& request, const OpticsDataSet& optics) 
   require(capacityFault("--rings", "--outer",
                         makeBundleGrid(request.radius, request.rings, request.outer)));
   require(reflectingSurfaceFault("--mirror", request.mirror, optics));
-}
-
-// The tilts of single surfaces, then the plate's: each value checked as the change dialog
-// and the Savart plate dialog check it (a plate angle not given keeps the data set's).
-void applyDecentrations(const RunRequest& request, OpticsDataSet& optics) {
-  std::vector<int16_t> seen;
-  for (const SurfaceTilt& t : request.tilts) {
-    const std::string option = "--tilt " + t.text + ":";
-    require(surfaceFault(option + " surface", t.surface, optics));
-    if (std::find(seen.begin(), seen.end(), t.surface) != seen.end()) {
-      throw BadArgument(option + " surface " + std::to_string(t.surface) + " is tilted twice");
-    }
-    seen.push_back(t.surface);
-    require(tiltFault(option + " the tilt", t.tilt));
-    require(azimuthFault(option + " the azimuth", t.azimuth));
-    setTilt(optics, t.surface, t.tilt);
-    setAzimuth(optics, t.surface, t.azimuth);
-  }
-  if (request.plateTilt) {
-    const double tilt = parseDegrees("--plate-tilt", *request.plateTilt);
-    require(tiltFault("--plate-tilt", tilt));
-    setPlateTilt(optics, tilt);
-  }
-  if (request.plateAzimuth) {
-    const double azimuth = parseDegrees("--plate-azimuth", *request.plateAzimuth);
-    require(azimuthFault("--plate-azimuth", azimuth));
-    setPlateAzimuth(optics, azimuth);
-  }
 }
 
 // Makes both paths absolute (against the working directory) and checks them.
@@ -368,8 +259,8 @@ int cliRun(const Arguments& args) {
     if (line.parse(args) == Parsed::HelpAsked) return line.showHelp();
     request = parseArguments(line);
     checkPaths(request, machine.fileSystem());
-    state.optics = loadOptics(machine.dataFields(), request);
-    applyDecentrations(request, state.optics);
+    state.optics = loadOptics(machine.dataFields(), request.optics);
+    applyDecentrations(request.optics, state.optics);
     checkAgainstOptics(request, state.optics);
   } catch (const BadArgument& bad) {
     return line.refuse(bad);

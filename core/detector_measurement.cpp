@@ -9,8 +9,7 @@ namespace pk {
 namespace {
 
 void requireSetup(const DetectorSetup& setup) {
-  requireLight(setup.light);
-  requireCrystal(setup.crystal);
+  requireInstrument(setup.light, setup.spectrum, setup.crystal);
   requireDetectorFrame(setup.frame);
 }
 

@@ -80,6 +80,14 @@ void requireLight(const Light& light) {
   }
 }
 
+void requireInstrument(const Light& light, const std::optional<Spectrum>& spectrum,
+                       const std::string& crystal) {
+  requireLight(light);
+  requireCrystal(crystal);
+  if (!spectrum || lowerCase(crystal) == kDataCrystal) return;
+  for (const SpectrumSample& s : spectrum->samples) crystalIndices(crystal, s.nm);
+}
+
 Stokes stokesAtPlate(const Light& light) {
   const Stokes& s = light.stokes;
   if (!light.polariserDegrees) return s;

@@ -30,6 +30,11 @@ struct Light {
 // std::invalid_argument otherwise.
 void requireLight(const Light& light);
 
+// The light as requireLight checks it, a crystal that exists and every sample of the
+// spectrum within the crystal's range. Throws std::invalid_argument otherwise.
+void requireInstrument(const Light& light, const std::optional<Spectrum>& spectrum,
+                       const std::string& crystal);
+
 // The Stokes vector behind the polariser (the light's own without one).
 Stokes stokesAtPlate(const Light& light);
 

@@ -168,3 +168,50 @@ def test_the_detector_runs_without_the_interpreter_lock(run):
         threading.Event().wait(0.001)
     worker.join()
     assert turns >= 10
+
+
+def test_the_detector_command_writes_what_the_module_computes(tmp_path, run):
+    from matplotlib import image as mpimg
+    from conftest import run_cli
+    png, npy = tmp_path / "det.png", tmp_path / "det.npy"
+    done = run_cli("detector", "--fixed", "--radius", 10, "--rings", 40, "--outer", 256,
+                   "--mirror", 9, "--dim", "r", "--stokes", "1,0.5,0,0.5", "--analyser", 80,
+                   "--spectrum", "gauss:600:30:5", "--crystal", "calcite", "--pixels", 64,
+                   "--photons", 1000, "--seed", 4, "--png", png, "--npy", npy)
+    assert done.returncode == 0, done.stderr
+    expected = run.detector(polariskop.Light((1, 0.5, 0, 0.5), analyser=80),
+                            polariskop.Spectrum.gaussian(600, 30, 5), "calcite", pixels=64,
+                            photons=1000, seed=4).intensity
+    written = np.load(npy)
+    assert written.dtype == np.float64
+    np.testing.assert_array_equal(written, expected)
+    grey = mpimg.imread(png)  # 16-bit grey as floats of 0 ... 1, the top row first
+    assert grey.shape == (64, 64) and grey.max() == 1
+    np.testing.assert_allclose(grey[::-1], written / written.max(), atol=1 / 65535)
+
+
+@pytest.mark.parametrize("args, words", [
+    (["--crystal", "glass"], "crystal 'glass' is none of data"),
+    (["--spectrum", "gauss:550:40"], "is not gauss:C:FWHM:K"),
+    (["--spectrum", "3000", "--crystal", "quartz"], "outside the range of quartz"),
+    (["--stokes", "1,1,1,0"], "polarised beyond S0"),
+    (["--seed", "3"], "--seed without --photons"),
+    (["--photons", "-1"], "photons -1 is not above 0"),
+])
+def test_the_detector_command_refuses_before_it_traces(tmp_path, args, words):
+    from conftest import run_cli
+    done = run_cli("detector", "--fixed", "--radius", 10, "--rings", 40, "--outer", 256,
+                   "--mirror", 9, "--dim", "r", "--pixels", 64, "--png", tmp_path / "x.png",
+                   *args)
+    assert done.returncode == 2 and words in done.stderr
+    assert not (tmp_path / "x.png").exists()
+
+
+def test_the_crystals_command_lists_ranges_and_sources():
+    from conftest import run_cli
+    done = run_cli("crystals")
+    assert done.returncode == 0
+    assert "quartz   crystalline quartz (alpha-SiO2), 198 ... 2053 nm" in done.stdout
+    assert "G. Ghosh, Opt. Commun. 163, 95-102 (1999)" in done.stdout
+    for name in polariskop.crystals():
+        assert "\n" + name + " " in done.stdout

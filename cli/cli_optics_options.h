@@ -1,0 +1,48 @@
+#pragma once
+// The optics and grid options that the commands tracing a bundle share (run, detector): the
+// data set from --fixed or --opt FILE with its --tilt, --plate-tilt and --plate-azimuth,
+// each value checked by the rule of its dialog, refused as a BadArgument.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "core/optics_data_set.h"
+#include "core/run_arguments.h"
+
+namespace pk {
+
+class DataFields;
+
+// One --tilt SURFACE:DEG:AZIMUTH, as given.
+struct SurfaceTilt {
+  std::string text;
+  int16_t surface = 0;
+  double tilt = 0;
+  double azimuth = 0;
+};
+
+struct OpticsRequest {
+  bool fixed = false;
+  std::string optFile;
+  std::vector<SurfaceTilt> tilts;        // applied in their order, before the plate's
+  std::optional<std::string> plateTilt;  // none: the data set's
+  std::optional<std::string> plateAzimuth;
+};
+
+// A finite number written out whole, or nothing.
+std::optional<double> parseNumber(const std::string& text);
+void require(const Fault& fault);
+int16_t parseWholeNumber(const std::string& option, const std::string& text);
+double parseDegrees(const std::string& option, const std::string& text);
+// SURFACE:DEG:AZIMUTH; the values are checked against the data set later.
+SurfaceTilt parseSurfaceTilt(const std::string& text);
+
+// --fixed or --opt (one of them), the tilts and the plate's angles of the parsed line.
+OpticsRequest parseOpticsRequest(const CommandLine& line);
+// The data set the request names, decentred as it asks.
+OpticsDataSet loadOptics(DataFields& fields, const OpticsRequest& request);
+void applyDecentrations(const OpticsRequest& request, OpticsDataSet& optics);
+
+}  // namespace pk
