@@ -38,25 +38,8 @@ struct DetectorRequest {
   std::string pngFile, npyFile;
 };
 
-struct ValuedOption {
-  const char* name;
-  const char* value;
-  const char* help;
-  bool required;
-};
-
 constexpr ValuedOption kValued[] = {
-    {"--opt", "FILE", "use the optics data file FILE", false},
-    {"--radius", "R", "radius of the input bundle in mm, from 0.1 to the free radius of surface 1",
-     true},
-    {"--rings", "N", "rings the radius is divided into, at least 1", true},
-    {"--outer", "M", "points on the outer circle: 16, 32, 64, 128, 256, 512 or 1024", true},
-    {"--mirror", "m",
-     "the reflecting surface, from the objective's last surface + 1 to the surface count - 8",
-     true},
     {"--dim", "r|e", "the receiver fitted to the farthest ray (r) or 240 mm (e)", true},
-    {"--plate-tilt", "DEG", "tilt the Savart plate by DEG degrees, at most 5", false},
-    {"--plate-azimuth", "DEG", "the azimuth of the plate's tilt, 0 to below 360 degrees", false},
     {"--stokes", "S0,S1,S2,S3",
      "the incoming light's Stokes vector in the system frame (default 1,1,0,0: polarised "
      "along x)",
@@ -85,18 +68,8 @@ constexpr ValuedOption kValued[] = {
 
 void declareOptions(CommandLine& line) {
   CLI::App& options = line.options();
-  options.add_flag("--fixed", "use the built-in fixed data set");
-  for (const ValuedOption& option : kValued) {
-    options.add_option(option.name, option.help)
-        ->type_name(option.value)
-        ->required(option.required);
-  }
-  options
-      .add_option("--tilt",
-                  "tilt one surface by DEG degrees (at most 5) towards AZIMUTH (0 to below 360); "
-                  "given once per surface")
-      ->type_name("SURFACE:DEG:AZIMUTH")
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  declareTraceOptions(options);
+  addValuedOptions(options, kValued);
 }
 
 double parseValue(const std::string& option, const std::string& text) {

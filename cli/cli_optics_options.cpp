@@ -11,6 +11,33 @@
 #include "core/optics_file.h"
 
 namespace pk {
+namespace {
+
+constexpr ValuedOption kTraceOptions[] = {
+    {"--opt", "FILE", "use the optics data file FILE", false},
+    {"--radius", "R", "radius of the input bundle in mm, from 0.1 to the free radius of surface 1",
+     true},
+    {"--rings", "N", "rings the radius is divided into, at least 1", true},
+    {"--outer", "M", "points on the outer circle: 16, 32, 64, 128, 256, 512 or 1024", true},
+    {"--mirror", "m",
+     "the reflecting surface, from the objective's last surface + 1 to the surface count - 8",
+     true},
+    {"--plate-tilt", "DEG", "tilt the Savart plate by DEG degrees, at most 5", false},
+    {"--plate-azimuth", "DEG", "the azimuth of the plate's tilt, 0 to below 360 degrees", false},
+};
+
+}  // namespace
+
+void declareTraceOptions(CLI::App& options) {
+  options.add_flag("--fixed", "use the built-in fixed data set");
+  addValuedOptions(options, kTraceOptions);
+  options
+      .add_option("--tilt",
+                  "tilt one surface by DEG degrees (at most 5) towards AZIMUTH (0 to below 360); "
+                  "given once per surface")
+      ->type_name("SURFACE:DEG:AZIMUTH")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
 
 std::optional<double> parseNumber(const std::string& text) {
   if (text.empty()) return std::nullopt;

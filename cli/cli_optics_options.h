@@ -31,6 +31,27 @@ struct OpticsRequest {
   std::optional<std::string> plateAzimuth;
 };
 
+// An option that takes a value: its name, the word the synopsis writes for its value, what
+// it is, and whether the command needs it.
+struct ValuedOption {
+  const char* name;
+  const char* value;
+  const char* help;
+  bool required;
+};
+template <size_t N>
+void addValuedOptions(CLI::App& options, const ValuedOption (&valued)[N]) {
+  for (const ValuedOption& option : valued) {
+    options.add_option(option.name, option.help)
+        ->type_name(option.value)
+        ->required(option.required);
+  }
+}
+
+// --fixed, --opt, --radius, --rings, --outer, --mirror, --plate-tilt, --plate-azimuth and
+// --tilt.
+void declareTraceOptions(CLI::App& options);
+
 // A finite number written out whole, or nothing.
 std::optional<double> parseNumber(const std::string& text);
 void require(const Fault& fault);

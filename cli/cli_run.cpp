@@ -97,48 +97,19 @@ Choice parseLetter(const std::string& option, const std::string& text,
   return *choice;
 }
 
-// An option that takes a value: its name, the word the synopsis writes for its value, what
-// it is, and whether the run needs it.
-struct ValuedOption {
-  const char* name;
-  const char* value;
-  const char* help;
-  bool required;
-};
-
 constexpr ValuedOption kValued[] = {
-    {"--opt", "FILE", "use the optics data file FILE", false},
-    {"--radius", "R", "radius of the input bundle in mm, from 0.1 to the free radius of surface 1",
-     true},
-    {"--rings", "N", "rings the radius is divided into, at least 1", true},
-    {"--outer", "M", "points on the outer circle: 16, 32, 64, 128, 256, 512 or 1024", true},
-    {"--mirror", "m",
-     "the reflecting surface, from the objective's last surface + 1 to the surface count - 8",
-     true},
     {"--output", "k|p|i|r",
      "what the run draws: rings, points, the intensity image (default) or radials", false},
     {"--dim", "r|e", "dimension on the farthest ray (r) or the receiver (e)", true},
     {"--out", "DIR", "the data directory, created when missing", true},
     {"--png", "FILE", "also the last graphics screen as a PNG file", false},
-    {"--plate-tilt", "DEG", "tilt the Savart plate by DEG degrees, at most 5", false},
-    {"--plate-azimuth", "DEG", "the azimuth of the plate's tilt, 0 to below 360 degrees", false},
     {"--threads", "N", "worker threads of the trace, at least 1 (default: all)", false},
 };
 
 void declareOptions(CommandLine& line) {
   CLI::App& options = line.options();
-  options.add_flag("--fixed", "use the built-in fixed data set");
-  for (const ValuedOption& option : kValued) {
-    options.add_option(option.name, option.help)
-        ->type_name(option.value)
-        ->required(option.required);
-  }
-  options
-      .add_option("--tilt",
-                  "tilt one surface by DEG degrees (at most 5) towards AZIMUTH (0 to below 360); "
-                  "given once per surface")
-      ->type_name("SURFACE:DEG:AZIMUTH")
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  declareTraceOptions(options);
+  addValuedOptions(options, kValued);
   options.add_flag("--progress", "a progress bar on standard error if it is a terminal");
 }
 

@@ -1,12 +1,11 @@
 """The polariscope's measurement from Python: light, spectra, crystals, per-ray phases and
 intensities, the detector image and the Stokes vector fitted back."""
-import threading
-
 import numpy as np
+from matplotlib import image as mpimg
 import pytest
 
 import polariskop
-from conftest import cli_run
+from conftest import cli_run, run_cli, turns_beside
 
 
 @pytest.fixture(scope="module")
@@ -150,29 +149,14 @@ def test_a_run_read_from_its_files_is_measured_at_its_own_line(tmp_path):
         stored.intensity(polariskop.Light(), polariskop.Spectrum.line(500))
 
 
-def test_the_detector_runs_without_the_interpreter_lock(run):
+def test_the_detector_runs_without_the_interpreter_lock():
     big = polariskop.trace(polariskop.fixed_data(), 10, 400, 1024, 9)
-    started = threading.Event()
-
-    def measure():
-        started.set()
-        big.detector(polariskop.Light(), polariskop.Spectrum.gaussian(550, 40, 31), "quartz",
-                     pixels=1024, threads=1)
-
-    worker = threading.Thread(target=measure)
-    worker.start()
-    started.wait()
-    turns = 0
-    while worker.is_alive():
-        turns += 1
-        threading.Event().wait(0.001)
-    worker.join()
-    assert turns >= 10
+    band = polariskop.Spectrum.gaussian(550, 40, 31)
+    assert turns_beside(lambda: big.detector(polariskop.Light(), band, "quartz", pixels=1024,
+                                             threads=1)) >= 10
 
 
 def test_the_detector_command_writes_what_the_module_computes(tmp_path, run):
-    from matplotlib import image as mpimg
-    from conftest import run_cli
     png, npy = tmp_path / "det.png", tmp_path / "det.npy"
     done = run_cli("detector", "--fixed", "--radius", 10, "--rings", 40, "--outer", 256,
                    "--mirror", 9, "--dim", "r", "--stokes", "1,0.5,0,0.5", "--analyser", 80,
@@ -199,7 +183,6 @@ def test_the_detector_command_writes_what_the_module_computes(tmp_path, run):
     (["--photons", "-1"], "photons -1 is not above 0"),
 ])
 def test_the_detector_command_refuses_before_it_traces(tmp_path, args, words):
-    from conftest import run_cli
     done = run_cli("detector", "--fixed", "--radius", 10, "--rings", 40, "--outer", 256,
                    "--mirror", 9, "--dim", "r", "--pixels", 64, "--png", tmp_path / "x.png",
                    *args)
@@ -208,7 +191,6 @@ def test_the_detector_command_refuses_before_it_traces(tmp_path, args, words):
 
 
 def test_the_crystals_command_lists_ranges_and_sources():
-    from conftest import run_cli
     done = run_cli("crystals")
     assert done.returncode == 0
     assert "quartz   crystalline quartz (alpha-SiO2), 198 ... 2053 nm" in done.stdout
