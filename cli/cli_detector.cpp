@@ -27,10 +27,7 @@ namespace pk {
 namespace {
 
 struct DetectorRequest {
-  OpticsRequest optics;
-  float radius = 0;
-  std::string radiusText;
-  int16_t rings = 0, outer = 0, mirror = 0;
+  TraceRequest trace;
   Dimensioning dimensioning = Dimensioning::Resize;
   DetectorSetup setup;
   std::optional<double> halfEdge;
@@ -114,14 +111,7 @@ Spectrum parseSpectrum(const std::string& text) {
 DetectorRequest parseArguments(const CommandLine& line) {
   DetectorRequest request;
   std::map<std::string, std::string> values = line.values();
-  request.optics = parseOpticsRequest(line);
-  request.radiusText = values["--radius"];
-  request.radius = static_cast<float>(parseValue("--radius", values["--radius"]));
-  request.rings = parseWholeNumber("--rings", values["--rings"]);
-  require(ringCountFault("--rings", values["--rings"], request.rings));
-  request.outer = parseWholeNumber("--outer", values["--outer"]);
-  require(outerRasterCountFault("--outer", values["--outer"], request.outer));
-  request.mirror = parseWholeNumber("--mirror", values["--mirror"]);
+  request.trace = parseTraceRequest(line);
   const std::optional<Dimensioning> dim = dimensioningOf(lowerCase(values["--dim"]));
   if (!dim) throw BadArgument("--dim '" + values["--dim"] + "' is none of r, e");
   request.dimensioning = *dim;
@@ -193,20 +183,18 @@ int cliDetector(const Arguments& args) {
   try {
     if (line.parse(args) == Parsed::HelpAsked) return line.showHelp();
     request = parseArguments(line);
-    optics = loadOptics(machine.dataFields(), request.optics);
-    applyDecentrations(request.optics, optics);
-    require(radiusFault("--radius", request.radiusText, request.radius, optics));
-    require(capacityFault("--rings", "--outer",
-                          makeBundleGrid(request.radius, request.rings, request.outer)));
-    require(reflectingSurfaceFault("--mirror", request.mirror, optics));
+    optics = loadOptics(machine.dataFields(), request.trace);
+    applyDecentrations(request.trace, optics);
+    checkAgainstOptics(request.trace, optics);
   } catch (const BadArgument& bad) {
     return line.refuse(bad);
   } catch (const std::invalid_argument& bad) {
     return line.refuse(BadArgument(bad.what()));
   }
-  const BundleGrid grid = makeBundleGrid(request.radius, request.rings, request.outer);
+  const BundleGrid grid =
+      makeBundleGrid(request.trace.radius, request.trace.rings, request.trace.outer);
   const TracedBundle bundle =
-      traceBundle(loadTracePlan(optics, request.mirror), grid, request.setup.threads);
+      traceBundle(loadTracePlan(optics, request.trace.mirror), grid, request.setup.threads);
   if (bundle.overlap) {
     for (const std::string& text : overlapMessageLines(bundle.overlap->surface)) {
       std::cerr << cp437ToUtf8(text) << '\n';

@@ -1,10 +1,12 @@
 #include "cli/cli_optics_options.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <map>
 
+#include "core/bundle_grid.h"
 #include "core/data_field.h"
 #include "core/fixed_data.h"
 #include "core/optics_checks.h"
@@ -78,7 +80,7 @@ SurfaceTilt parseSurfaceTilt(const std::string& text) {
   return tilt;
 }
 
-OpticsDataSet loadOptics(DataFields& fields, const OpticsRequest& request) {
+OpticsDataSet loadOptics(DataFields& fields, const TraceRequest& request) {
   if (request.fixed) {
     return fixedData();
   }
@@ -98,7 +100,7 @@ OpticsDataSet loadOptics(DataFields& fields, const OpticsRequest& request) {
 
 // The tilts of single surfaces, then the plate's: each value checked as the change dialog
 // and the Savart plate dialog check it (a plate angle not given keeps the data set's).
-void applyDecentrations(const OpticsRequest& request, OpticsDataSet& optics) {
+void applyDecentrations(const TraceRequest& request, OpticsDataSet& optics) {
   std::vector<int16_t> seen;
   for (const SurfaceTilt& t : request.tilts) {
     const std::string option = "--tilt " + t.text + ":";
@@ -124,8 +126,8 @@ void applyDecentrations(const OpticsRequest& request, OpticsDataSet& optics) {
   }
 }
 
-OpticsRequest parseOpticsRequest(const CommandLine& line) {
-  OpticsRequest request;
+TraceRequest parseTraceRequest(const CommandLine& line) {
+  TraceRequest request;
   std::map<std::string, std::string> values = line.values();
   request.fixed = line.given("--fixed");
   if (request.fixed && values.count("--opt") != 0) {
@@ -135,12 +137,29 @@ OpticsRequest parseOpticsRequest(const CommandLine& line) {
     throw BadArgument("give the optics: --fixed or --opt FILE");
   }
   request.optFile = values["--opt"];
+  const std::optional<double> radius = parseNumber(values["--radius"]);
+  if (!radius) throw BadArgument("--radius '" + values["--radius"] + "' is not a number");
+  // Beyond the float range a radius is out of range all the same.
+  request.radius = static_cast<float>(std::clamp(*radius, -double{FLT_MAX}, double{FLT_MAX}));
+  request.radiusText = values["--radius"];
+  request.rings = parseWholeNumber("--rings", values["--rings"]);
+  require(ringCountFault("--rings", values["--rings"], request.rings));
+  request.outer = parseWholeNumber("--outer", values["--outer"]);
+  require(outerRasterCountFault("--outer", values["--outer"], request.outer));
+  request.mirror = parseWholeNumber("--mirror", values["--mirror"]);
   for (const std::string& tilt : line.options().get_option("--tilt")->results()) {
     request.tilts.push_back(parseSurfaceTilt(tilt));
   }
   if (values.count("--plate-tilt") != 0) request.plateTilt = values["--plate-tilt"];
   if (values.count("--plate-azimuth") != 0) request.plateAzimuth = values["--plate-azimuth"];
   return request;
+}
+
+void checkAgainstOptics(const TraceRequest& request, const OpticsDataSet& optics) {
+  require(radiusFault("--radius", request.radiusText, request.radius, optics));
+  require(capacityFault("--rings", "--outer",
+                        makeBundleGrid(request.radius, request.rings, request.outer)));
+  require(reflectingSurfaceFault("--mirror", request.mirror, optics));
 }
 
 }  // namespace pk

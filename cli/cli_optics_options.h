@@ -1,7 +1,7 @@
 #pragma once
 // The optics and grid options that the commands tracing a bundle share (run, detector): the
-// data set from --fixed or --opt FILE with its --tilt, --plate-tilt and --plate-azimuth,
-// each value checked by the rule of its dialog, refused as a BadArgument.
+// data set from --fixed or --opt FILE with its --tilt, --plate-tilt and --plate-azimuth, and
+// the grid, each value checked by the rule of its dialog, refused as a BadArgument.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,9 +23,15 @@ struct SurfaceTilt {
   double azimuth = 0;
 };
 
-struct OpticsRequest {
+// The data set and the grid a command traces.
+struct TraceRequest {
   bool fixed = false;
   std::string optFile;
+  float radius = 0;
+  std::string radiusText;  // as given
+  int16_t rings = 0;
+  int16_t outer = 0;
+  int16_t mirror = 0;
   std::vector<SurfaceTilt> tilts;        // applied in their order, before the plate's
   std::optional<std::string> plateTilt;  // none: the data set's
   std::optional<std::string> plateAzimuth;
@@ -60,10 +66,13 @@ double parseDegrees(const std::string& option, const std::string& text);
 // SURFACE:DEG:AZIMUTH; the values are checked against the data set later.
 SurfaceTilt parseSurfaceTilt(const std::string& text);
 
-// --fixed or --opt (one of them), the tilts and the plate's angles of the parsed line.
-OpticsRequest parseOpticsRequest(const CommandLine& line);
+// --fixed or --opt (one of them), the grid, the tilts and the plate's angles of the parsed
+// line, each checked as far as it can be without the data set.
+TraceRequest parseTraceRequest(const CommandLine& line);
 // The data set the request names, decentred as it asks.
-OpticsDataSet loadOptics(DataFields& fields, const OpticsRequest& request);
-void applyDecentrations(const OpticsRequest& request, OpticsDataSet& optics);
+OpticsDataSet loadOptics(DataFields& fields, const TraceRequest& request);
+void applyDecentrations(const TraceRequest& request, OpticsDataSet& optics);
+// The radius, the grid's capacity and the mirror against the data set.
+void checkAgainstOptics(const TraceRequest& request, const OpticsDataSet& optics);
 
 }  // namespace pk

@@ -75,12 +75,7 @@ class InterruptHandling {
 };
 
 struct RunRequest {
-  OpticsRequest optics;
-  float radius = 0;
-  std::string radiusText;  // as given
-  int16_t rings = 0;
-  int16_t outer = 0;
-  int16_t mirror = 0;
+  TraceRequest trace;
   OutputForm output = OutputForm::Intensity;
   Dimensioning dimensioning = Dimensioning::None;
   std::string outDirectory;
@@ -116,18 +111,8 @@ void declareOptions(CommandLine& line) {
 RunRequest parseArguments(const CommandLine& line) {
   RunRequest request;
   std::map<std::string, std::string> values = line.values();
-  request.optics = parseOpticsRequest(line);
+  request.trace = parseTraceRequest(line);
   request.progress = line.given("--progress");
-  const std::optional<double> radius = parseNumber(values["--radius"]);
-  if (!radius) throw BadArgument("--radius '" + values["--radius"] + "' is not a number");
-  // Beyond the float range a radius is out of range all the same.
-  request.radius = static_cast<float>(std::clamp(*radius, -double{FLT_MAX}, double{FLT_MAX}));
-  request.radiusText = values["--radius"];
-  request.rings = parseWholeNumber("--rings", values["--rings"]);
-  require(ringCountFault("--rings", values["--rings"], request.rings));
-  request.outer = parseWholeNumber("--outer", values["--outer"]);
-  require(outerRasterCountFault("--outer", values["--outer"], request.outer));
-  request.mirror = parseWholeNumber("--mirror", values["--mirror"]);
   if (values.count("--output") != 0) {
     request.output = parseLetter("--output", values["--output"], outputFormOf, "k, p, i, r");
   }
@@ -141,13 +126,6 @@ RunRequest parseArguments(const CommandLine& line) {
     }
   }
   return request;
-}
-
-void checkAgainstOptics(const RunRequest& request, const OpticsDataSet& optics) {
-  require(radiusFault("--radius", request.radiusText, request.radius, optics));
-  require(capacityFault("--rings", "--outer",
-                        makeBundleGrid(request.radius, request.rings, request.outer)));
-  require(reflectingSurfaceFault("--mirror", request.mirror, optics));
 }
 
 // Makes both paths absolute (against the working directory) and checks them.
@@ -230,9 +208,9 @@ int cliRun(const Arguments& args) {
     if (line.parse(args) == Parsed::HelpAsked) return line.showHelp();
     request = parseArguments(line);
     checkPaths(request, machine.fileSystem());
-    state.optics = loadOptics(machine.dataFields(), request.optics);
-    applyDecentrations(request.optics, state.optics);
-    checkAgainstOptics(request, state.optics);
+    state.optics = loadOptics(machine.dataFields(), request.trace);
+    applyDecentrations(request.trace, state.optics);
+    checkAgainstOptics(request.trace, state.optics);
   } catch (const BadArgument& bad) {
     return line.refuse(bad);
   }
@@ -244,8 +222,8 @@ int cliRun(const Arguments& args) {
               << '\n';
     return kBadArguments;
   }
-  state.grid = makeBundleGrid(request.radius, request.rings, request.outer);
-  state.options.reflectingSurface = request.mirror;
+  state.grid = makeBundleGrid(request.trace.radius, request.trace.rings, request.trace.outer);
+  state.options.reflectingSurface = request.trace.mirror;
   state.options.outputForm = request.output;
   state.options.dimensioning = request.dimensioning;
   state.run.dataDirectory = dataDirectoryOf(machine.fileSystem().resolve(out));
