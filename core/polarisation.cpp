@@ -132,11 +132,13 @@ std::vector<FringeTerms> fringeTermsOf(const MeasuredRun& run,
     plates.push_back(plateOfCrystal(run.optics, crystal, s.nm));
     total += s.weight;
   }
+  std::vector<double> shares;
+  for (const SpectrumSample& s : used.samples) shares.push_back(s.weight / total);
   runOverRays(b.rayCount, threads, [&](int32_t first, int32_t end) {
     for (int32_t r = first; r < end; ++r) {
       FringeTerms t;
       for (size_t k = 0; k < plates.size(); ++k) {
-        addSample(t, plateRetardance(plates[k], b.plateAngles[r]), used.samples[k].weight / total);
+        addSample(t, plateRetardance(plates[k], b.plateAngles[r]), shares[k]);
       }
       terms[r] = t;
     }
