@@ -67,8 +67,42 @@ Polygon clipped(const Polygon& p, bool alongU, double bound, bool keepAbove) {
   return out;
 }
 
-Polygon strip(const Polygon& p, bool alongU, double low) {
-  return clipped(clipped(p, alongU, low, true), alongU, low + 1, false);
+// The polygon cut in one pass at u = bound (alongU) or v = bound into the parts below and
+// above; a corner on the line goes to both.
+void split(const Polygon& p, bool alongU, double bound, Polygon& below, Polygon& above) {
+  below.count = above.count = 0;
+  constexpr int kRoom = sizeof(p.u) / sizeof(p.u[0]) - 1;
+  const auto push = [](Polygon& q, double u, double v) {
+    if (q.count < kRoom) {
+      q.u[q.count] = u;
+      q.v[q.count++] = v;
+    }
+  };
+  for (int i = 0; i < p.count; ++i) {
+    const int j = (i + 1) % p.count;
+    const double si = (alongU ? p.u[i] : p.v[i]) - bound;
+    const double sj = (alongU ? p.u[j] : p.v[j]) - bound;
+    if (si <= 0) push(below, p.u[i], p.v[i]);
+    if (si >= 0) push(above, p.u[i], p.v[i]);
+    if ((si < 0 && sj > 0) || (si > 0 && sj < 0)) {
+      const double t = si / (si - sj);
+      const double u = alongU ? bound : p.u[i] + t * (p.u[j] - p.u[i]);
+      const double v = alongU ? p.v[i] + t * (p.v[j] - p.v[i]) : bound;
+      push(below, u, v);
+      push(above, u, v);
+    }
+  }
+}
+
+// The extent of a polygon along u (alongU) or v.
+std::pair<double, double> extentOf(const Polygon& p, bool alongU) {
+  const double* w = alongU ? p.u : p.v;
+  double low = w[0], high = w[0];
+  for (int k = 1; k < p.count; ++k) {
+    low = std::min(low, w[k]);
+    high = std::max(high, w[k]);
+  }
+  return {low, high};
 }
 
 // Area and centroid, taken about the first corner so that small pieces far from the
@@ -162,8 +196,34 @@ int32_t cellOf(double w) {
   return static_cast<int32_t>(std::floor(w));
 }
 
-// The triangle's share of the pixels of rows first .. end - 1. Each row's piece is cut from
-// the whole triangle, so that a pixel gets the same bits whichever rows go together.
+// The polygon cut into pieces along one axis, cell by cell from `first` to before `end`;
+// each piece with its cell goes to take(cell, piece). The cells before `first` are cut
+// away at once.
+template <typename Take>
+void cutIntoCells(Polygon rest, bool alongU, int32_t first, int32_t end, Take&& take) {
+  const auto [low, high] = extentOf(rest, alongU);
+  int32_t cell = cellOf(low);
+  if (cell < first) {
+    rest = clipped(rest, alongU, first, true);
+    cell = first;
+  }
+  const int32_t last = std::min(end - 1, cellOf(high));
+  Polygon piece;
+  for (; cell <= last && rest.count >= 3; ++cell) {
+    if (cell == cellOf(high)) {
+      take(cell, rest);
+      return;
+    }
+    Polygon above;
+    split(rest, alongU, cell + 1, piece, above);
+    take(cell, piece);
+    rest = above;
+  }
+}
+
+// The triangle's share of the pixels of rows first .. end - 1: cut into rows, each row into
+// pixels. The rows of an image are always cut in the same bands, so that a pixel gets the
+// same bits on any number of threads.
 void spreadOverRows(const LandedTriangle& t, int32_t first, int32_t end, int32_t pixels,
                     ImageSums& sums) {
   const Polygon& c = t.corners;
@@ -173,28 +233,12 @@ void spreadOverRows(const LandedTriangle& t, int32_t first, int32_t end, int32_t
     if (i >= 0 && i < pixels && j >= first && j < end) sums.add(i, j, t, t.light, u, v);
     return;
   }
-  const double vLow = std::min({c.v[0], c.v[1], c.v[2]});
-  const double vHigh = std::max({c.v[0], c.v[1], c.v[2]});
-  const int32_t rowFirst = std::max(first, cellOf(vLow));
-  const int32_t rowEnd = std::min(end, cellOf(vHigh) + 1);
-  for (int32_t j = rowFirst; j < rowEnd; ++j) {
-    // A piece that lies in one row needs no cut along v.
-    const bool inRow = cellOf(vLow) == j && cellOf(vHigh) == j;
-    const Polygon row = inRow ? c : strip(c, false, j);
-    if (row.count < 3) continue;
-    double uLow = row.u[0], uHigh = row.u[0];
-    for (int k = 1; k < row.count; ++k) {
-      uLow = std::min(uLow, row.u[k]);
-      uHigh = std::max(uHigh, row.u[k]);
-    }
-    const int32_t colFirst = std::max(0, cellOf(uLow));
-    const int32_t colEnd = std::min(pixels, cellOf(uHigh) + 1);
-    const bool inColumn = cellOf(uLow) == cellOf(uHigh);
-    for (int32_t i = colFirst; i < colEnd; ++i) {
-      const Piece piece = pieceOf(inColumn ? row : strip(row, true, i));
+  cutIntoCells(c, false, first, end, [&](int32_t j, const Polygon& row) {
+    cutIntoCells(row, true, 0, pixels, [&](int32_t i, const Polygon& cell) {
+      const Piece piece = pieceOf(cell);
       if (piece.area > 0) sums.add(i, j, t, t.density * piece.area, piece.u, piece.v);
-    }
-  }
+    });
+  });
 }
 
 // The rows of the pixels where a triangle may put light, clamped to the image.
