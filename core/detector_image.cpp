@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <stdexcept>
 
@@ -20,14 +21,17 @@ struct PupilPoint {
 // Where the rays start, as the trace starts them; the central ray last, at the axis.
 std::vector<PupilPoint> pupilPoints(const BundleGrid& grid) {
   std::vector<PupilPoint> points;
+  points.reserve(static_cast<size_t>(grid.totalRays));
+  std::map<int16_t, std::vector<PupilPoint>> circles;  // the unit circle of each ring size
   for (int k = 1; k <= grid.ringCount; ++k) {
     const int16_t n = grid.pointsPerRing[k];
-    const double rk = std::sqrt(static_cast<double>(k) / grid.ringCount) * grid.bundleRadius;
-    const double beta = kTwoPi / n;
-    for (int j = 1; j <= n; ++j) {
-      const double phi = j * beta;
-      points.push_back({std::cos(phi) * rk, std::sin(phi) * rk});
+    std::vector<PupilPoint>& circle = circles[n];
+    if (circle.empty()) {
+      const double beta = kTwoPi / n;
+      for (int j = 1; j <= n; ++j) circle.push_back({std::cos(j * beta), std::sin(j * beta)});
     }
+    const double rk = std::sqrt(static_cast<double>(k) / grid.ringCount) * grid.bundleRadius;
+    for (const PupilPoint& p : circle) points.push_back({p.x * rk, p.y * rk});
   }
   points.push_back({0, 0});
   return points;
@@ -314,26 +318,35 @@ DetectorImages detectorImages(const std::vector<PupilTriangle>& triangles, const
   DetectorImages images{
       frame, std::vector<double>(cells, 0.0),
       std::vector<std::vector<double>>(rays.factors.size(), std::vector<double>(cells, 0.0))};
-  // Bands of rows, each with the triangles over it in their order.
+  // Bands of rows, each with the triangles over it in their order: sorted into bands chunk
+  // by chunk of triangles, side by side, and taken chunk after chunk.
   const int32_t bandRows = std::max<int32_t>(1, pixels / 128);
   const int32_t bands = (pixels + bandRows - 1) / bandRows;
-  std::vector<std::vector<int32_t>> inBand(static_cast<size_t>(bands));
-  for (size_t t = 0; t < triangles.size(); ++t) {
-    const PupilTriangle& tri = triangles[t];
-    if (rays.weight[tri.corners[0]] == 0 || rays.weight[tri.corners[1]] == 0 ||
-        rays.weight[tri.corners[2]] == 0) {
-      continue;
+  const size_t chunk = 16384;
+  const int chunks = static_cast<int>((triangles.size() + chunk - 1) / chunk);
+  std::vector<std::vector<std::vector<int32_t>>> inBand(
+      static_cast<size_t>(chunks), std::vector<std::vector<int32_t>>(static_cast<size_t>(bands)));
+  runTasks(threadsFor(threads), chunks, [&](int c) {
+    const size_t end = std::min(triangles.size(), (c + 1) * chunk);
+    for (size_t t = c * chunk; t < end; ++t) {
+      const PupilTriangle& tri = triangles[t];
+      if (rays.weight[tri.corners[0]] == 0 || rays.weight[tri.corners[1]] == 0 ||
+          rays.weight[tri.corners[2]] == 0) {
+        continue;
+      }
+      const auto [low, high] = rowsOf(tri, rays, frame);
+      for (int32_t b = low / bandRows; b <= high / bandRows && high >= low; ++b) {
+        inBand[c][b].push_back(static_cast<int32_t>(t));
+      }
     }
-    const auto [low, high] = rowsOf(tri, rays, frame);
-    for (int32_t b = low / bandRows; b <= high / bandRows && high >= low; ++b) {
-      inBand[b].push_back(static_cast<int32_t>(t));
-    }
-  }
+  });
   runTasks(threadsFor(threads), bands, [&](int b) {
     ImageSums sums(images);
     const int32_t first = b * bandRows, end = std::min(pixels, first + bandRows);
-    for (const int32_t t : inBand[b]) {
-      spreadOverRows(landed(triangles[t], rays, frame), first, end, pixels, sums);
+    for (const std::vector<std::vector<int32_t>>& part : inBand) {
+      for (const int32_t t : part[b]) {
+        spreadOverRows(landed(triangles[t], rays, frame), first, end, pixels, sums);
+      }
     }
   });
   return images;
