@@ -114,6 +114,11 @@ class ErrorEndHook {
 
 }  // namespace
 
+std::string windowTitle(const std::string& dataSetName) {
+  if (dataSetName == "keiner") return "polariskop";
+  return "polariskop — " + dataSetName;
+}
+
 bool opticsChangedSinceKept(const ProgramState& state) {
   return isUsableDataSet(state.optics) && !sameOpticsFile(state.optics, state.keptOptics);
 }
@@ -159,6 +164,7 @@ void runProgram(Machine& machine, ProgramState& state) {
     machine.setTextMode();
     machine.text().showCursor(false);
     redrawMainScreen(machine, state.optics.dataSetName);
+    machine.backend().setTitle(windowTitle(state.optics.dataSetName));
     menu.menuExitKeys = std::string{'\0', '\x44'};  // F10
     menu.chosenMenu = 0;
     runPullDownMenu(machine, menu.altState, menu.mainMenuBar, menu.mainMenuItems, menu.menuExitKeys,

@@ -13,6 +13,10 @@ void runProgram(Machine& machine, ProgramState& state);
 void startUp(Machine& machine, ProgramState& state);
 void exitProgram(Machine& machine, ProgramState& state);
 
+// The window's title while the main menu runs: the program's name, and the data set's once
+// one has been entered, loaded or read ("polariskop — messung_lang_zwei.opt"), UTF-8.
+std::string windowTitle(const std::string& dataSetName);
+
 // Whether the data set is a usable one that differs from the one last loaded, saved or read
 // as fixed data.
 bool opticsChangedSinceKept(const ProgramState& state);

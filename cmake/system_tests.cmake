@@ -1,6 +1,7 @@
 # Tests of the built whole from outside: the manual pages, the installed tree, the Debian
-# package, the real window under a virtual X server, and the reading example of the file
-# formats. Each script ends with 77 when its machine cannot run it, and says why.
+# package, the real window under a virtual X server (also its scaling, and what it costs
+# when idle), and the reading example of the file formats. Each script ends with 77 when its
+# machine cannot run it, and says why.
 set(SYSTEM_TESTS ${CMAKE_SOURCE_DIR}/tests/system)
 
 add_test(NAME manual_pages COMMAND ${SYSTEM_TESTS}/manual_pages.sh ${CMAKE_BINARY_DIR}/man
@@ -10,10 +11,15 @@ add_test(NAME install_tree
 add_test(NAME window_smoke
          COMMAND ${SYSTEM_TESTS}/window_smoke.sh $<TARGET_FILE:polariskop>
                  $<TARGET_FILE:polariskop-cli>)
+add_test(NAME window_scaling
+         COMMAND ${SYSTEM_TESTS}/window_scaling.sh $<TARGET_FILE:polariskop>
+                 $<TARGET_FILE:polariskop-cli>)
+add_test(NAME window_idle COMMAND ${SYSTEM_TESTS}/window_idle.sh $<TARGET_FILE:polariskop>)
 add_test(NAME formats_example
          COMMAND ${SYSTEM_TESTS}/formats_example.sh ${CMAKE_SOURCE_DIR}/docs/formats.md
                  $<TARGET_FILE:polariskop-cli>)
-set(SYSTEM_TEST_NAMES manual_pages install_tree window_smoke formats_example)
+set(SYSTEM_TEST_NAMES manual_pages install_tree window_smoke window_scaling window_idle
+                      formats_example)
 # The package holds the release programs; a sanitizer build is not packaged.
 if(NOT POLARISKOP_SANITIZE)
   add_test(NAME debian_package

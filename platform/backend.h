@@ -38,6 +38,10 @@ class Backend {
     }
   }
   virtual bool altHeld() = 0;
+  // The deadline of a waiting loop (a timed box), on the elapsedSeconds() clock: the idle
+  // moment of the next poll ends by then. A back end that sleeps until something happens
+  // needs it; one with a virtual clock may ignore it.
+  virtual void wakeBy(double /*seconds*/) {}
 
   virtual double elapsedSeconds() = 0;  // monotonic, at least 1/18 s resolution
   virtual int secondsOfDay() = 0;       // 0 .. 86399, local time of day

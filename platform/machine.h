@@ -39,6 +39,8 @@ class Machine {
   std::string readKeyNoWait();
   std::string readKeyWait();  // the next key string, waiting for it
   bool isAltHeld();
+  // The next readKeyNoWait() returns by this elapsedSeconds() time even when nothing happens.
+  void wakeBy(double seconds) { backend_.wakeBy(seconds); }
   // Line input on the graphics screen at the text position, echoed, Backspace edits, up to
   // Enter (which ends the line).
   std::string readLine();

@@ -22,6 +22,8 @@ class WindowTitle {
   void set(std::string title) { title_ = std::move(title); }
   void notePicture(const std::string& fileName, double now);
   std::string at(double now) const;
+  // When the title next changes by itself (a picture's note ends); 0 when it does not.
+  double changesAt() const { return noteUntil_; }
 
  private:
   std::string title_ = "polariskop";

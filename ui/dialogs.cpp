@@ -51,6 +51,7 @@ void showMessageBox(Machine& machine, std::string_view text, float seconds) {
 void waitKeyOrTimeout(Machine& machine, float seconds) {
   const double start = machine.elapsedSeconds();
   for (;;) {
+    machine.wakeBy(start + seconds);
     const std::string key = machine.readKeyNoWait();
     if (key == "\x1B" || key == "\r") return;
     if (machine.elapsedSeconds() - start >= seconds) return;

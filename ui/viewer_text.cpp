@@ -1,5 +1,7 @@
 #include "ui/viewer_text.h"
 
+#include <algorithm>
+
 #include "base/cp437.h"
 #include "core/file_system.h"
 
@@ -7,11 +9,24 @@ namespace pk {
 namespace {
 
 constexpr char32_t kByteOrderMark = 0xFEFF;
+constexpr size_t kTabStop = 8;
 
 char cellOf(char32_t ch) {
   if (ch < 0x80) return static_cast<char>(ch);  // ASCII and the control codes as the bytes
   const int code = unicodeToCp437(ch);
   return code < 0 ? kNoSuchCharacter : static_cast<char>(code);
+}
+
+// A tab in a text file moves on to the next multiple of eight cells, within the row.
+std::string tabCells(size_t column, size_t width) {
+  return std::string(std::min(kTabStop - column % kTabStop, width - column), ' ');
+}
+
+// The cells of one character of a text file that starts at the row's column.
+std::string cellsOfCharacter(char32_t ch, size_t column, size_t width) {
+  if (ch == '\t') return tabCells(column, width);
+  if (ch == kByteOrderMark) return "";  // it has no picture
+  return std::string(1, cellOf(ch));
 }
 
 }  // namespace
@@ -63,8 +78,8 @@ std::vector<ViewerSegment> viewerSegments(std::string_view line, ViewerEncoding 
     const size_t start = pos;
     std::string cell;
     if (encoding == ViewerEncoding::Utf8) {
-      const char32_t ch = decodeUtf8(line, pos);
-      if (ch != kByteOrderMark) cell = std::string(1, cellOf(ch));  // it has no picture
+      const size_t column = segments.back().cells.size();
+      cell = cellsOfCharacter(decodeUtf8(line, pos), column < width ? column : 0, width);
     } else {
       cell = std::string(1, line[pos++]);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // How the file viewer turns a file's lines into screen cells. A file that is valid UTF-8
 // from its first byte to its last is shown by its characters, each as its code page 437
-// cell (a mark where the page has none); any other file byte for byte, as the page draws
-// each byte.
+// cell (a mark where the page has none, tabs to the next multiple of eight cells); any
+// other file byte for byte, as the page draws each byte.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,12 +1,14 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 
 #include "platform/program_exit.h"
 #include "platform/screen_render.h"
+#include "platform/sdl/x11_title.h"
 
 namespace pk {
 namespace {
@@ -15,10 +17,9 @@ constexpr int kFrameWidth = GraphicsScreen::kWidth;
 constexpr int kFrameHeight = GraphicsScreen::kHeight;
 constexpr double kFrameInterval = 1.0 / 60.0;
 constexpr double kCursorBlinkHalfPeriod = 0.25;
-// A waiting poll gives the processor back for a few milliseconds (or until an event comes);
-// a waiting read a little longer, still short against the cursor's blink.
-constexpr int kIdlePollMs = 3;
-constexpr int kWaitingReadMs = 10;
+// A waiting program sleeps until an event comes or something is due; at the longest this
+// long, in case a wake-up is missed.
+constexpr double kLongestSleep = 1.0;
 // Room left for the window frame and title bar when choosing the largest scale.
 constexpr int kDecorationHeight = 40;
 constexpr double kBellHertz = 800;
@@ -30,6 +31,14 @@ int largestScaleThatFits() {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
   const int scale = std::min(usable.w / kFrameWidth, (usable.h - kDecorationHeight) / kFrameHeight);
   return std::max(scale, 1);
+}
+
+// PrintScreen, or Shift+F12 where the desktop keeps PrintScreen for itself (no screen of
+// the program uses Shift+F12).
+bool isPictureKey(const SDL_Keysym& keysym) {
+  if (keysym.scancode == SDL_SCANCODE_PRINTSCREEN) return true;
+  return keysym.scancode == SDL_SCANCODE_F12 && (keysym.mod & KMOD_SHIFT) != 0 &&
+         (keysym.mod & (KMOD_CTRL | KMOD_ALT)) == 0;
 }
 
 }  // namespace
@@ -109,7 +118,7 @@ void SdlBackend::setTitle(const std::string& title) {
 void SdlBackend::showTitle() {
   const std::string title = title_.at(clock());
   if (window_ == nullptr || title == shownTitle_) return;
-  SDL_SetWindowTitle(window_, title.c_str());
+  if (!setX11Title(window_, title)) SDL_SetWindowTitle(window_, title.c_str());
   shownTitle_ = title;
 }
 
@@ -119,31 +128,60 @@ void SdlBackend::attach(const Display& display) {
 }
 
 std::string SdlBackend::pollKey() {
-  return nextKey(kIdlePollMs);
+  return nextKey();
 }
 
 std::string SdlBackend::waitKey() {
   for (;;) {
     askedSincePoll_ = true;
-    std::string key = nextKey(kWaitingReadMs);
+    std::string key = nextKey();
     if (!key.empty()) return key;
   }
 }
 
+void SdlBackend::wakeBy(double seconds) {
+  wakeBy_ = seconds;
+}
+
 // A poll between two questions for the Alt state or the time belongs to a loop that waits
-// (the menu, a timed message): without a key it gives the processor back for a moment. A
-// poll straight after a poll is one made while working (drawing a picture cell by cell,
-// watching for Escape) and returns at once, so that the work is not slowed down.
-std::string SdlBackend::nextKey(int waitMs) {
+// (the menu, a timed message): without a key it sleeps until an event comes or something
+// is due. A poll straight after a poll is one made while working (drawing a picture cell
+// by cell, watching for Escape) and returns at once, so that the work is not slowed down.
+std::string SdlBackend::nextKey() {
   const bool waiting = askedSincePoll_;
   askedSincePoll_ = false;
+  keyboard_.pollBegins();
   pumpEvents();
   if (quitRequested_) throw ProgramExit{};
   showTitle();
   presentIfDue();
-  if (std::string key = keyboard_.keyForPoll(); !key.empty()) return key;
-  if (waiting) SDL_WaitEventTimeout(nullptr, waitMs);
-  return "";
+  std::string key = keyboard_.keyForPoll();
+  // A key held back for one poll (so that its Alt is seen first) comes at the next one.
+  if (key.empty() && waiting && !keyboard_.hasKey()) sleepUntilDue();
+  wakeBy_ = 0;
+  return key;
+}
+
+void SdlBackend::sleepUntilDue() {
+  soundDue_ = sound_ ? sound_->closeWhenPlayedOut(clock()) : 0;
+  const double milliseconds = std::ceil((nextDue() - clock()) * 1000);
+  if (milliseconds > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds));
+}
+
+// The earliest of: the waiting loop's deadline, the title's own change, the sound device's
+// closing, a change of the screen held back by the frame rate, the cursor's next blink.
+double SdlBackend::nextDue() {
+  const double now = clock();
+  double due = now + kLongestSleep;
+  if (wakeBy_ > now) due = std::min(due, wakeBy_);
+  if (soundDue_ > now) due = std::min(due, soundDue_);
+  if (title_.changesAt() > now) due = std::min(due, title_.changesAt());
+  if (exposed_ || changedSinceShown(cursorBlinkOn())) {
+    due = std::min(due, lastPresent_ + kFrameInterval);
+  } else if (cursorBlinks()) {
+    due = std::min(due, (std::floor(now / kCursorBlinkHalfPeriod) + 1) * kCursorBlinkHalfPeriod);
+  }
+  return due;
 }
 
 bool SdlBackend::altHeld() {
@@ -191,7 +229,7 @@ void SdlBackend::pumpEvents() {
 void SdlBackend::handleEvent(const SDL_Event& event) {
   if (event.type == SDL_QUIT) {
     quitRequested_ = true;
-  } else if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN) {
+  } else if (event.type == SDL_KEYDOWN && isPictureKey(event.key.keysym)) {
     if (event.key.repeat == 0) savePicture();
   } else {
     if (event.type == SDL_WINDOWEVENT) handleWindowEvent(event.window);
@@ -210,6 +248,11 @@ void SdlBackend::handleWindowEvent(const SDL_WindowEvent& event) {
     default:
       break;
   }
+}
+
+bool SdlBackend::cursorBlinks() const {
+  return display_ != nullptr && display_->mode == DisplayMode::Text &&
+         display_->text->cursorVisible();
 }
 
 bool SdlBackend::cursorBlinkOn() {

@@ -48,6 +48,7 @@ class SdlBackend : public Backend {
   std::string pollKey() override;
   std::string waitKey() override;
   bool altHeld() override;
+  void wakeBy(double seconds) override;
   double elapsedSeconds() override;
   int secondsOfDay() override;
   void tone(double hertz, double seconds) override;
@@ -77,13 +78,17 @@ class SdlBackend : public Backend {
   void openWindow(const Options& options);
   void closeWindow();
   [[noreturn]] void refuse(const std::string& what);
-  // The next waiting key, or "" after letting up to waitMs pass without one.
-  std::string nextKey(int waitMs);
+  // The next waiting key, or "" (after sleeping until something is due, when the program
+  // waits).
+  std::string nextKey();
+  void sleepUntilDue();
+  double nextDue();
   void pumpEvents();
   void handleEvent(const SDL_Event& event);
   void handleWindowEvent(const SDL_WindowEvent& event);
   double clock() const;
   void presentIfDue();
+  bool cursorBlinks() const;
   bool cursorBlinkOn();
   bool changedSinceShown(bool cursorOn) const;
   void remember(bool cursorOn);
@@ -106,6 +111,8 @@ class SdlBackend : public Backend {
   uint64_t counterStart_ = 0;
   double counterFrequency_ = 1;
   double lastPresent_ = -1;
+  double soundDue_ = 0;  // when the sound device may be closed; 0: it is
+  double wakeBy_ = 0;    // the waiting loop's deadline for the next poll; 0: none
 };
 
 }  // namespace pk

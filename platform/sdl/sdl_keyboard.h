@@ -17,6 +17,10 @@ class SdlKeyboard {
   void handle(const SDL_Event& event);
   // Called after the events waiting at one moment have all been handled.
   void endOfEvents();
+  // Called as the program polls the keyboard, before the events are taken: a tap of Alt
+  // counts until then, so that one pressed in a dialog that never asked for Alt (an input
+  // box) is not taken for a tap by the menu bar afterwards.
+  void pollBegins() { altLatched_ = false; }
 
   bool hasKey() const { return !buffer_.empty(); }
   std::string takeKey();
@@ -25,7 +29,8 @@ class SdlKeyboard {
   std::string keyForPoll();
 
   // True while Alt is down, and once more after an Alt press that came and went since the
-  // previous question, so that a tap shorter than one poll is still seen.
+  // previous question and the previous poll, so that a tap shorter than one poll is still
+  // seen.
   bool altHeld();
 
  private:
@@ -53,7 +58,7 @@ class SdlKeyboard {
   std::deque<WaitingKey> buffer_;
   bool leftAltDown_ = false;
   bool rightAltDown_ = false;
-  bool altLatched_ = false;      // pressed since the last altHeld()
+  bool altLatched_ = false;      // pressed since the last altHeld() and the last poll
   bool altSeenDown_ = false;     // the last altHeld() answered true
   bool altFromOutside_ = false;  // the press began in another window: ignored until released
   bool focusJustGained_ = false;

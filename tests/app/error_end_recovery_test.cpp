@@ -136,7 +136,7 @@ TEST_F(ErrorEndRecovery, OnlyAChangedUsableDataSetIsKept) {
     const bool kept = !session->state.recoveryFile.empty();
     EXPECT_EQ(kept, c.files == std::vector<std::string>{"rett0001.opt"});
     EXPECT_EQ(stderr_.find("polariskop:") != std::string::npos, kept) << stderr_;
-    EXPECT_EQ(session->backend.title() == "polariskop", !kept);
+    EXPECT_EQ(session->backend.title() == windowTitle(session->state.optics.dataSetName), !kept);
   }
 }
 

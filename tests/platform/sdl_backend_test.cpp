@@ -126,6 +126,24 @@ TEST_F(SdlBackendTest, AltCombinationAndTap) {
   EXPECT_FALSE(backend->altHeld());
 }
 
+// An input box reads keys and never asks for Alt: an Alt pressed there (with B, or alone)
+// must not be seen as a tap by the menu bar afterwards, or its next Escape would end the
+// program.
+TEST_F(SdlBackendTest, AltPressedInADialogIsGoneWhenTheDialogCloses) {
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_LALT, SDLK_LALT);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_B, SDLK_b, KMOD_LALT);
+  pushText("b");
+  pushKey(SDL_KEYUP, SDL_SCANCODE_B, SDLK_b, KMOD_LALT);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_LALT, SDLK_LALT);
+  EXPECT_EQ(backend->waitKey(), "\0\x30"s);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_LALT, SDLK_LALT);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_LALT, SDLK_LALT);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN);
+  EXPECT_EQ(backend->waitKey(), "\r");
+  EXPECT_EQ(backend->pollKey(), "");
+  EXPECT_FALSE(backend->altHeld());
+}
+
 TEST_F(SdlBackendTest, ClosingTheWindowEndsTheProgram) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
@@ -138,11 +156,17 @@ TEST_F(SdlBackendTest, PrintScreenSavesNumberedPicturesUnseenByTheProgram) {
   const std::filesystem::path directory = scratch.path();
   backend->setPictureDirectory([&] { return directory.string(); });
   text.writeText(1, 1, "\xDB", 0x0E);
-  for (int i = 0; i < 2; ++i) {
-    pushKey(SDL_KEYDOWN, SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
-    pushKey(SDL_KEYUP, SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
-    EXPECT_EQ(backend->pollKey(), "");
-  }
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN);
+  EXPECT_EQ(backend->pollKey(), "");
+  // Shift+F12 takes the same picture; F12 alone and Ctrl+Shift+F12 are keys of the program.
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_F12, SDLK_F12, KMOD_LSHIFT);
+  pushKey(SDL_KEYUP, SDL_SCANCODE_F12, SDLK_F12, KMOD_LSHIFT);
+  EXPECT_EQ(backend->pollKey(), "");
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_F12, SDLK_F12);
+  EXPECT_EQ(backend->pollKey(), "\0\x86"s);
+  pushKey(SDL_KEYDOWN, SDL_SCANCODE_F12, SDLK_F12, KMOD_LSHIFT | KMOD_LCTRL);
+  EXPECT_EQ(backend->pollKey(), "\0\x86"s);
   EXPECT_TRUE(std::filesystem::exists(directory / "bild001.png"));
   EXPECT_TRUE(std::filesystem::exists(directory / "bild002.png"));
   EXPECT_FALSE(std::filesystem::exists(directory / "bild003.png"));
@@ -193,26 +217,56 @@ TEST_F(SdlBackendTest, LargerWindowKeepsWholePixelsCentred) {
   }
 }
 
-// A poll right after a poll belongs to work in progress (a picture drawn cell by cell that
-// watches for Esc) and returns at once; a poll after a question for the Alt state or the
-// time belongs to a waiting loop and gives the processor back for a moment.
-TEST_F(SdlBackendTest, OnlyWaitingPollsPause) {
+// A poll after a question for the Alt state or the time belongs to a waiting loop: it
+// sleeps until something is due, the loop's deadline or the cursor's next blink. A poll
+// right after a poll belongs to work in progress (a picture drawn cell by cell that
+// watches for Esc) and returns at once.
+TEST_F(SdlBackendTest, WaitingPollsSleepUntilSomethingIsDueBusyPollsReturnAtOnce) {
   using Clock = std::chrono::steady_clock;
-  constexpr int kPolls = 100;
-  const auto waitingStart = Clock::now();
-  for (int i = 0; i < kPolls; ++i) {
-    backend->altHeld();
-    ASSERT_EQ(backend->pollKey(), "");
-  }
-  const std::chrono::duration<double> waiting = Clock::now() - waitingStart;
+  backend->pollKey();  // the window's own first events
+  const auto sleptFor = [&](double deadline) {
+    backend->present();
+    const double start = backend->elapsedSeconds();
+    if (deadline > 0) backend->wakeBy(start + deadline);
+    EXPECT_EQ(backend->pollKey(), "");
+    return backend->elapsedSeconds() - start;
+  };
+  const double untilDeadline = sleptFor(0.3);
+  EXPECT_GE(untilDeadline, 0.295);
+  EXPECT_LT(untilDeadline, 0.9);
+  text.showCursor(true);
+  EXPECT_LT(sleptFor(0), 0.26);  // the cursor's next blink
+  EXPECT_LT(sleptFor(0.9), 0.26);
+  text.showCursor(false);
+
+  backend->pollKey();
   const auto busyStart = Clock::now();
-  for (int i = 0; i < kPolls; ++i) {
+  for (int i = 0; i < 100; ++i) {
     text.writeText(1 + i % 80, 1, "x", 0x07);
     ASSERT_EQ(backend->pollKey(), "");
   }
   const std::chrono::duration<double> busy = Clock::now() - busyStart;
-  EXPECT_GE(waiting.count(), kPolls * 0.002);
-  EXPECT_LT(busy.count(), waiting.count() / 4);
+  EXPECT_LT(busy.count(), untilDeadline);
+}
+
+// An open audio device's thread wakes the program every few milliseconds even in silence:
+// the device is open while a tone plays and a moment after, then closed until the next.
+TEST_F(SdlBackendTest, TheSoundDeviceIsOpenOnlyAroundATone) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlSound sound;
+  ASSERT_TRUE(sound.available());
+  EXPECT_FALSE(sound.deviceOpen());
+  for (int tone = 0; tone < 2; ++tone) {
+    sound.play(2000, 0.05);
+    EXPECT_TRUE(sound.deviceOpen());
+    const Uint64 start = SDL_GetTicks64();
+    while (sound.closeWhenPlayedOut(static_cast<double>(SDL_GetTicks64()) / 1000) != 0 &&
+           SDL_GetTicks64() - start < 3000) {
+      SDL_Delay(10);
+    }
+    EXPECT_FALSE(sound.deviceOpen());
+    EXPECT_GE(SDL_GetTicks64() - start, 250u);  // the tone, and the moment after it
+  }
 }
 
 TEST_F(SdlBackendTest, ClockAndSoundWorkWithOrWithoutAnAudioDevice) {

@@ -67,6 +67,18 @@ TEST_F(LongNames, FiveMeasurementsAreNumberedInListingOrderAndNamedWhenHighlight
   EXPECT_EQ(rowOf(shot(*session, "second"), 25), statusLine("messung_02.opt"));
 }
 
+// The viewer covers the whole screen; back from it, the status line names the entry again.
+TEST_F(LongNames, TheStatusLineNamesTheEntryAgainAfterTheViewer) {
+  tree.file("home/work/messung_lang_zwei.opt", "eine Zeile\n");
+  auto session = select(
+      "key down\nscreen before\nkey f3\nexpect Quit\nkey esc\nscreen after\n"
+      "key esc\n",
+      "*.opt");
+  EXPECT_EQ(rowOf(shot(*session, "before"), 25), statusLine("messung_lang_zwei.opt"));
+  EXPECT_EQ(rowOf(shot(*session, "after"), 25), statusLine("messung_lang_zwei.opt"));
+  EXPECT_TRUE(paintedWith(shot(*session, "after"), 1, 25, 80, 0x3F));
+}
+
 TEST_F(LongNames, NumbersMakeEveryCellDistinct) {
   const struct {
     std::vector<const char*> files;

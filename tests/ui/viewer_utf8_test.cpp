@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/selector_fixture.h"
 #include "ui/file_selector.h"
@@ -44,8 +45,10 @@ TEST_F(ViewerUtf8, CharactersOfAUtf8FileShowAsTheirCells) {
       {"\xEF\xBB\xBF"
        "Preis 5 € – netto\n",
        "Preis 5 ■ ■ netto", 17},
-      // Plain ASCII with a tab: the same cells either way.
-      {"a\tb\n", "a○b", 3},
+      // Tabs go on to the next multiple of eight cells, counted in characters.
+      {"a\tb\n", "a       b", 9},
+      {"12345678\tx\tyz\n", "12345678        x       yz", 26},
+      {"äö\tx\n", "äö      x", 9},
   };
   for (const auto& c : cases) {
     auto session = view(c.content, "screen page\n");
@@ -64,7 +67,8 @@ TEST_F(ViewerUtf8, AnyOtherFileShowsByteForByte) {
   } cases[] = {
       {"Pr\xFC"
        "fmessung\n",
-       "Prⁿfmessung"},  // Latin-1 ü is the page's ⁿ
+       "Prⁿfmessung"},           // Latin-1 ü is the page's ⁿ
+      {"Pr\xFC\tx\n", "Prⁿ○x"},  // a tab is the page's ○
       // Valid UTF-8 up to one stray byte in its last line: the whole file counts as bytes.
       {"Prüfmessung\nzweite Zeile\nEnde \xFF\n", "Pr├╝fmessung"},
   };
@@ -85,6 +89,32 @@ TEST_F(ViewerUtf8, LongLinesSplitAtEightyCharactersAndTheShareCountsBytes) {
   EXPECT_EQ(rowOf(page, 25), padded(repeated("ä", 20), 20));
   // Twelve lines of 160 + 2 and 40 + 2 bytes, and the waiting row's 160 + 2, of 6030 bytes.
   EXPECT_EQ(textAt(page, 72, 1, 5), " 43 %");
+}
+
+// A tab goes on to the next multiple of eight within the row, at most to the row's end;
+// after a full row it starts the next row.
+TEST(ViewerSegments, TabsStopAtMultiplesOfEightWithinTheRow) {
+  const std::string a76(76, 'a'), a80(80, 'a');
+  const struct {
+    std::string line;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {a76 + "\tb", {a76 + "    ", "b"}},
+      {a80 + "\tb", {a80, "        b"}},
+      {"\t\t", {std::string(16, ' ')}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<ViewerSegment> segments = viewerSegments(c.line, ViewerEncoding::Utf8, 80);
+    std::vector<std::string> rows;
+    int64_t bytes = 0;
+    for (const ViewerSegment& s : segments) {
+      rows.push_back(s.cells);
+      bytes += s.bytes;
+    }
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(bytes, static_cast<int64_t>(c.line.size()));  // a tab stands for its one byte
+  }
+  EXPECT_EQ(viewerSegments("a\tb", ViewerEncoding::Bytes, 80)[0].cells, "a\tb");
 }
 
 TEST(Utf8Check, AcceptsOnlyWellFormedText) {
