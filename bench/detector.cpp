@@ -33,6 +33,7 @@ void detectorImage(benchmark::State& state) {
         pk::measureDetector({run.optics, run.grid, run.bundle}, setup);
     benchmark::DoNotOptimize(measured.intensity.data());
   }
+  state.SetLabel("31 samples, 1024 x 1024 pixels; the trace apart (bench_trace pureTrace)");
   state.counters["rays"] = run.grid.totalRays;
   state.counters["threads"] = state.range(0) == 0
                                   ? static_cast<double>(std::thread::hardware_concurrency())
