@@ -260,38 +260,50 @@ std::pair<int32_t, int32_t> rowsOf(const PupilTriangle& t, const MeshRays& rays,
 
 }  // namespace
 
-std::vector<PupilTriangle> pupilTriangles(const BundleGrid& grid) {
+std::vector<PupilTriangle> pupilTriangles(const BundleGrid& grid, int threads) {
   const std::vector<PupilPoint> points = pupilPoints(grid);
   const double unit = 3.14159265358979323846 * grid.bundleRadius * grid.bundleRadius /
                       (static_cast<double>(grid.ringCount) * grid.pointsPerRing[1]);
-  std::vector<PupilTriangle> triangles;
-  const auto add = [&](int32_t a, int32_t b, int32_t c) {
-    triangles.push_back({{a, b, c}, triangleArea(points[a], points[b], points[c]) / unit});
+  const auto made = [&](int32_t a, int32_t b, int32_t c) {
+    return PupilTriangle{{a, b, c}, triangleArea(points[a], points[b], points[c]) / unit};
   };
-  const int32_t central = static_cast<int32_t>(points.size()) - 1;
+  // Where the triangles of each annulus start: the fan of ring 1 first, then n_k + n_k+1
+  // for the annulus between rings k and k + 1; and each annulus's first ray of ring k.
   const int32_t n1 = grid.pointsPerRing[1];
-  for (int32_t j = 0; j < n1; ++j) add(central, j, (j + 1) % n1);
-  int32_t inner = 0;
+  std::vector<size_t> start = {static_cast<size_t>(n1)};
+  std::vector<int32_t> firstRay = {0};
   for (int k = 1; k < grid.ringCount; ++k) {
-    const int32_t n = grid.pointsPerRing[k], m = grid.pointsPerRing[k + 1];
-    const int32_t outer = inner + n;
-    // Position p of a ring lies at p / points of a turn: point p, point `points` for 0.
-    const auto innerRay = [&](int32_t p) { return inner + (p + n - 1) % n; };
-    const auto outerRay = [&](int32_t p) { return outer + (p + m - 1) % m; };
-    int32_t pi = 0, po = 0;
-    while (pi < n || po < m) {
-      const bool outerNext = po < m && (pi == n || static_cast<int64_t>(po + 1) * n <=
-                                                       static_cast<int64_t>(pi + 1) * m);
-      if (outerNext) {
-        add(innerRay(pi), outerRay(po), outerRay(po + 1));
-        ++po;
-      } else {
-        add(innerRay(pi), outerRay(po), innerRay(pi + 1));
-        ++pi;
+    start.push_back(start.back() + grid.pointsPerRing[k] + grid.pointsPerRing[k + 1]);
+    firstRay.push_back(firstRay.back() + grid.pointsPerRing[k]);
+  }
+  std::vector<PupilTriangle> triangles(start.back());
+  const int32_t central = static_cast<int32_t>(points.size()) - 1;
+  for (int32_t j = 0; j < n1; ++j) triangles[j] = made(central, j, (j + 1) % n1);
+  const int annuli = grid.ringCount - 1;
+  constexpr int kAnnuliPerTask = 16;
+  runTasks(threadsFor(threads), (annuli + kAnnuliPerTask - 1) / kAnnuliPerTask, [&](int task) {
+    const int last = std::min(annuli, (task + 1) * kAnnuliPerTask);
+    for (int k = task * kAnnuliPerTask + 1; k <= last; ++k) {
+      const int32_t n = grid.pointsPerRing[k], m = grid.pointsPerRing[k + 1];
+      const int32_t inner = firstRay[k - 1], outer = inner + n;
+      // Position p of a ring lies at p / points of a turn: point p, point `points` for 0.
+      const auto innerRay = [&](int32_t p) { return inner + (p + n - 1) % n; };
+      const auto outerRay = [&](int32_t p) { return outer + (p + m - 1) % m; };
+      size_t at = start[k - 1];
+      int32_t pi = 0, po = 0;
+      while (pi < n || po < m) {
+        const bool outerNext = po < m && (pi == n || static_cast<int64_t>(po + 1) * n <=
+                                                         static_cast<int64_t>(pi + 1) * m);
+        if (outerNext) {
+          triangles[at++] = made(innerRay(pi), outerRay(po), outerRay(po + 1));
+          ++po;
+        } else {
+          triangles[at++] = made(innerRay(pi), outerRay(po), innerRay(pi + 1));
+          ++pi;
+        }
       }
     }
-    inner = outer;
-  }
+  });
   return triangles;
 }
 

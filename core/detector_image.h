@@ -19,8 +19,9 @@ struct PupilTriangle {
   int32_t corners[3];
   double light;
 };
-// Ring 1 with the central ray, then the rings k and k + 1 for k = 1 .. N - 1.
-std::vector<PupilTriangle> pupilTriangles(const BundleGrid& grid);
+// Ring 1 with the central ray, then the rings k and k + 1 for k = 1 .. N - 1; made on
+// `threads` threads (0: all), the same on any number.
+std::vector<PupilTriangle> pupilTriangles(const BundleGrid& grid, int threads = 0);
 
 inline constexpr int32_t kFewestDetectorPixels = 16;
 inline constexpr int32_t kMostDetectorPixels = 4096;

@@ -17,8 +17,8 @@ void requireSetup(const DetectorSetup& setup) {
 DetectorImages imagesOf(const MeasuredRun& run, const DetectorSetup& setup,
                         const std::vector<const std::vector<double>*>& factors) {
   const std::vector<double> weights = weightsAtPlate(run);
-  return detectorImages(pupilTriangles(run.grid), {run.bundle.x, run.bundle.y, weights, factors},
-                        setup.frame, setup.threads);
+  return detectorImages(pupilTriangles(run.grid, setup.threads),
+                        {run.bundle.x, run.bundle.y, weights, factors}, setup.frame, setup.threads);
 }
 
 }  // namespace
