@@ -1,6 +1,7 @@
 #pragma once
-// Pictures as 8-bit RGB (screens, printouts), integer scaling and PNG files.
+// Pictures as 8-bit RGB (screens, printouts), integer scaling and PNG encoding.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,16 @@ uint8_t channel8(uint8_t v6);
 
 RgbImage scaleImage(const RgbImage& image, int factor);
 
-// Writes the image as a PNG file; false (with errno-style reason in `error`) on failure,
-// which leaves no file behind (or the file that was there, unchanged).
-bool writePng(const std::string& path, const RgbImage& image, std::string* error = nullptr);
-// A grey picture of 16-bit samples, row 0 at the top, written the same way.
-bool writeGreyPng16(const std::string& path, int width, int height,
-                    const std::vector<uint16_t>& grey, std::string* error = nullptr);
+// Writes the image as PNG into an open file; false when it is empty or malformed, or the file
+// refused the bytes (then errno tells why).
+bool encodePng(std::FILE* file, const RgbImage& image);
+
+// A grey picture of 16-bit samples, row 0 at the top.
+struct GreyImage16 {
+  int width = 0;
+  int height = 0;
+  std::vector<uint16_t> grey;  // width * height, row by row
+};
+bool encodeGreyPng16(std::FILE* file, const GreyImage16& image);
 
 }  // namespace pk

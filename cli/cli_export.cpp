@@ -1,8 +1,9 @@
 // polariskop-cli export DIR --csv FILE: a stored run's rays as a table, one row per ray in
 // ray order, for the user's own analysis.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "cli/cli_options.h"
 #include "core/bundle_trace.h"
 #include "core/data_field.h"
+#include "core/file_writing.h"
 #include "core/stored_run.h"
 #include "platform/machine.h"
 #include "platform/null_backend.h"
@@ -45,22 +47,28 @@ std::string floatText(float value) {
   return text;
 }
 
-// Empty, or why the file could not be written.
+// A ray's row of the table.
+std::string rowOf(const StoredRays& rays, size_t r, const RayPlace& place, float weight) {
+  return std::to_string(r + 1) + ',' + std::to_string(place.ring) + ',' +
+         std::to_string(place.point) + ',' + floatText(rays.x[r]) + ',' + floatText(rays.y[r]) +
+         ',' + floatText(rays.i0[r]) + ',' + floatText(rays.delta[r]) + ',' + floatText(weight) +
+         ',' + std::to_string(storedRayStatus(rays.i0[r])) + '\n';
+}
+
+// Empty, or why the file could not be written; written whole, or the old file stays.
 std::string writeTable(const std::string& path, const StoredRays& rays) {
   const BundleGrid grid = gridOfStoredRun(rays.parameters);
   const std::vector<RayPlace> places = rayPlaces(grid);
   const std::vector<float> weights = startingWeights(grid);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return "cannot write " + path;
-  out << kHeader << '\n';
-  for (size_t r = 0; r < rays.x.size(); ++r) {
-    out << r + 1 << ',' << places[r].ring << ',' << places[r].point << ',' << floatText(rays.x[r])
-        << ',' << floatText(rays.y[r]) << ',' << floatText(rays.i0[r]) << ','
-        << floatText(rays.delta[r]) << ',' << floatText(weights[r]) << ','
-        << storedRayStatus(rays.i0[r]) << '\n';
+  FileReplacement table(path, NameOwner::User);
+  bool written = table.ready() && std::fputs(kHeader, table.stream()) >= 0 &&
+                 std::fputc('\n', table.stream()) != EOF;
+  for (size_t r = 0; written && r < rays.x.size(); ++r) {
+    written = std::fputs(rowOf(rays, r, places[r], weights[r]).c_str(), table.stream()) >= 0;
   }
-  out.close();
-  if (!out) return "cannot write " + path;
+  if (!table.ready()) return "cannot write " + path + ": " + table.failure();
+  if (!written) return "cannot write " + path + ": " + std::strerror(errno);
+  if (!table.commit()) return "cannot write " + path + ": " + table.failure();
   return {};
 }
 
@@ -104,6 +112,11 @@ int cliExport(const Arguments& args) {
   } catch (const FieldError& error) {
     machine.files().closeAll();
     std::cerr << "polariskop-cli export: " << describeFieldError(error) << "\n";
+    return kExitFailed;
+  } catch (const ShortField& field) {
+    machine.files().closeAll();
+    std::cerr << "polariskop-cli export: " << words.directory
+              << ": damaged data directory: " << describeShortField(field) << "\n";
     return kExitFailed;
   }
   machine.files().closeAll();

@@ -3,6 +3,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
+#include "core/png_file.h"
 #include "platform/backend.h"
 #include "platform/graphics_screen.h"
 #include "platform/screen_render.h"

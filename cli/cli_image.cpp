@@ -8,6 +8,7 @@
 #include "core/data_field.h"
 #include "core/map_picture.h"
 #include "core/phase_raster.h"
+#include "core/png_file.h"
 #include "core/raster_maps.h"
 #include "core/run_directory.h"
 #include "core/run_parameters.h"
@@ -127,6 +128,17 @@ std::string drawPicture(Machine& machine, RunState& run, MapKind picture) {
   return {};
 }
 
+// The stored rasters are drawn as they are; per-ray fields that cannot hold the run's rays
+// are told of all the same.
+void warnOfShortRayFields(Machine& machine, RunState& run, const std::string& directory) {
+  const std::optional<ShortField> shortField = shortRayField(machine.dataFields(), run);
+  machine.files().closeAll();
+  if (!shortField) return;
+  std::cerr << "polariskop-cli image: " << directory
+            << ": damaged data directory: " << describeShortField(*shortField)
+            << "; the picture is drawn from the stored raster\n";
+}
+
 // The picture of a K x K map of the stored rays: on the screen beside the summary while it
 // fits there, else the cells alone. Empty, or the reason why it cannot be drawn.
 std::string drawMapPicture(Machine& machine, RunState& run, const ImageRequest& request,
@@ -188,12 +200,18 @@ int cliImage(const Arguments& args) {
     if (request.cells == 0) {
       failure = drawPicture(machine, run, request.picture);
       drawn = renderGraphics(machine.graphics());
+      if (failure.empty()) warnOfShortRayFields(machine, run, request.directory);
     } else {
       failure = drawMapPicture(machine, run, request, drawn);
     }
   } catch (const FieldError& error) {
     machine.files().closeAll();
     std::cerr << "polariskop-cli image: " << describeFieldError(error) << "\n";
+    return kExitFailed;
+  } catch (const ShortField& field) {
+    machine.files().closeAll();
+    std::cerr << "polariskop-cli image: " << request.directory
+              << ": damaged data directory: " << describeShortField(field) << "\n";
     return kExitFailed;
   }
   if (!failure.empty()) {

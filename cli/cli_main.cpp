@@ -5,6 +5,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
+#include "core/file_writing.h"
 
 namespace pk {
 namespace {
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
   }
   const pk::Command* command = pk::commandNamed(word);
   if (command == nullptr) return pk::refuse("unknown command '" + word + "'");
+  // Ctrl+C while a picture, table or field is being written leaves no temporary file.
+  pk::removeTemporariesWhenInterrupted();
   try {
     return command->perform(pk::Arguments(argv + 2, argv + argc));
   } catch (const std::exception& error) {

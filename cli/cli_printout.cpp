@@ -5,6 +5,7 @@
 
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
+#include "core/png_file.h"
 #include "core/printout_render.h"
 #include "platform/whole_file.h"
 

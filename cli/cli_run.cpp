@@ -25,6 +25,7 @@
 #include "core/data_field.h"
 #include "core/fixed_data.h"
 #include "core/optics_file.h"
+#include "core/png_file.h"
 #include "core/ray_run.h"
 #include "core/run_arguments.h"
 #include "core/run_directory.h"

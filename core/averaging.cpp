@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "core/data_field.h"
+#include "core/raster.h"
+#include "core/run_directory.h"
 
 namespace pk {
 namespace {
@@ -101,6 +103,25 @@ void averageBorders(DataFields& fields, int16_t rasterFile, int32_t n) {
       {true, false, 51, 52}, {true, true, 53, 54}, {false, false, 55, 56}, {false, true, 57, 58}};
   Line scratch(raster.size() + 1);
   for (const BorderLine& line : kBorders) raster.averageBorderLine(line, scratch);
+}
+
+void averageStoredRaster(DataFields& fields, RunState& run, int32_t n,
+                         AveragingObserver& observer) {
+  WholeField raster(fields, dataFieldPath(run, kRasterField), NameOwner::Program);
+  fields.files().close(run.rasterFile);
+  run.rasterFile = raster.openCopy(kFourByteRecords);
+  raster.naming([&] {
+    const std::optional<float> m = averageInterior(fields, run.rasterFile, n, observer);
+    if (!m) return;
+    averageBorders(fields, run.rasterFile, n);
+    observer.bordersAveraged();
+    // With every interior mean 0 there is nothing to divide by: the raster stays as averaged.
+    if (*m > 0) {
+      observer.normalising(*m);
+      normaliseRaster(fields, run.rasterFile, *m, n);
+    }
+  });
+  raster.commit(kSiteMean);
 }
 
 }  // namespace pk

@@ -1,6 +1,7 @@
 #include "core/data_field.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -349,6 +350,30 @@ float DataFields::readSingle2D(int16_t file, int32_t n, int32_t i, int32_t j, in
 void DataFields::writeSingle2D(int16_t file, int32_t n, int32_t i, int32_t j, float value,
                                int16_t site) {
   require(writeFieldSingle2D(*this, file, n, i, j, value), site, file);
+}
+
+WholeField::WholeField(DataFields& fields, const std::string& path, NameOwner owner)
+    : fields_(fields), path_(fields.fileSystem().resolve(path)), replacement_(path_, owner) {}
+
+int16_t WholeField::create(ElementType type, int32_t d1, int32_t d2, int16_t site) {
+  if (!replacement_.ready()) fields_.require(kFieldCannotCreate, site, path_);
+  file_ = naming([&] { return fields_.create(replacement_.writingPath(), type, d1, d2, site); });
+  return file_;
+}
+
+int16_t WholeField::openCopy(int elementSize) {
+  if (!replacement_.ready() || !replacement_.copyCurrentContent()) {
+    const int error = replacement_.error();
+    const bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
+    fields_.require(full ? kFieldCreateDiskFull : kFieldCannotCreate, 0, path_);
+  }
+  file_ = naming([&] { return fields_.open(replacement_.writingPath(), elementSize); });
+  return file_;
+}
+
+void WholeField::commit(int16_t site) {
+  const bool written = fields_.files().close(file_);
+  if (!written || !replacement_.commit()) fields_.require(kFieldOtherError, site, path_);
 }
 
 }  // namespace pk

@@ -11,6 +11,7 @@
 
 #include "core/file_system.h"
 #include "core/file_table.h"
+#include "core/file_writing.h"
 
 namespace pk {
 
@@ -46,8 +47,9 @@ const char* typeNameOf(ElementType type);
 
 class DataFields;
 
-// Creates (or replaces) a field of d1 x d2 zero elements plus two zero bytes and leaves it
-// open for element access. path is resolved against the current directory.
+// Creates a field of d1 x d2 zero elements plus two zero bytes, fresh (an old file or link of
+// that name is replaced, never written through), and leaves it open for element access.
+// path is resolved against the current directory.
 int16_t createDataField(DataFields& fields, const std::string& path, const std::string& typeName,
                         int32_t d1, int32_t d2, int16_t& fileNumber);
 // The same for a field whose whole content the caller writes itself: the space is allocated
@@ -130,6 +132,40 @@ class DataFields {
  private:
   FileSystem fileSystem_;
   FileTable files_;
+};
+
+// A field written whole (phraster.dat, an optics file, raster.dat as the averaging rewrites
+// it): created under a temporary name beside its path, it takes the place of the file there
+// only when committed; a failure, or an end before the commit, leaves that file as it was.
+// Its errors name the path, never the temporary file.
+class WholeField {
+ public:
+  WholeField(DataFields& fields, const std::string& path, NameOwner owner);
+
+  // Creates the field (see DataFields::create) and returns its file number.
+  int16_t create(ElementType type, int32_t d1, int32_t d2, int16_t site);
+  // Opens a copy of the file's current content for records of elementSize bytes; a failure
+  // is code 2 at site 0, as opening the file itself, or code 3 where the copy found no room.
+  int16_t openCopy(int elementSize);
+  // work(), its data field errors naming the path.
+  template <typename Work>
+  auto naming(Work&& work) -> decltype(work()) {
+    try {
+      return work();
+    } catch (FieldError& error) {
+      if (error.path == fields_.fileSystem().resolve(replacement_.writingPath()))
+        error.path = path_;
+      throw;
+    }
+  }
+  // Closes the field and puts it in the path's place; a failure is code 100 at site.
+  void commit(int16_t site);
+
+ private:
+  DataFields& fields_;
+  std::string path_;  // resolved
+  FileReplacement replacement_;
+  int16_t file_ = 0;
 };
 
 }  // namespace pk

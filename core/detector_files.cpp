@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 
-#include "base/rgb_image.h"
+#include "core/file_writing.h"
+#include "core/png_file.h"
 
 namespace pk {
 
@@ -27,7 +28,7 @@ std::vector<uint16_t> greyLevels(const std::vector<double>& image, int32_t pixel
 
 bool writeDetectorPng(const std::string& path, const std::vector<double>& image, int32_t pixels,
                       std::string& error) {
-  return writeGreyPng16(path, pixels, pixels, greyLevels(image, pixels), &error);
+  return writeGreyPng16(path, {pixels, pixels, greyLevels(image, pixels)}, &error);
 }
 
 bool writeNpy(const std::string& path, const std::vector<double>& image, int32_t pixels,
@@ -45,16 +46,13 @@ bool writeNpy(const std::string& path, const std::vector<double>& image, int32_t
   bytes += static_cast<char>(header.size() & 0xff);
   bytes += static_cast<char>(header.size() >> 8);
   bytes += header;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (file) {
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.write(reinterpret_cast<const char*>(image.data()),
-               static_cast<std::streamsize>(image.size() * sizeof(double)));
-    file.close();
-  }
-  if (!file) {
-    error = path + ": " + std::strerror(errno ? errno : EIO);
-    std::remove(path.c_str());
+  FileReplacement file(path, NameOwner::User);
+  const bool written =
+      file.ready() && std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) == bytes.size() &&
+      std::fwrite(image.data(), sizeof(double), image.size(), file.stream()) == image.size() &&
+      file.commit();
+  if (!written) {
+    error = path + ": " + (file.failure().empty() ? std::strerror(errno) : file.failure());
     return false;
   }
   return true;

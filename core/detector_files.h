@@ -12,7 +12,8 @@ namespace pk {
 // 0 and below, the top row first.
 std::vector<uint16_t> greyLevels(const std::vector<double>& image, int32_t pixels);
 
-// Each false with the reason in error on failure, leaving no file behind.
+// Each written whole: false with the reason in error on failure, leaving no file behind
+// (or the one that was there).
 bool writeDetectorPng(const std::string& path, const std::vector<double>& image, int32_t pixels,
                       std::string& error);
 bool writeNpy(const std::string& path, const std::vector<double>& image, int32_t pixels,

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/file_writing.h"
+
 namespace pk {
 namespace {
 
@@ -248,10 +250,9 @@ std::shared_ptr<CachedFile> FileTable::adopt(int descriptor, bool writable,
 
 bool FileTable::createForOutput(int16_t number, const std::string& path) {
   if (number < 1 || number > kMaxFileNumber || entries_[number].file) return false;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = createFreshFile(path);
   if (fd < 0) return false;
   auto file = adopt(fd, true, path);
-  file->truncated();
   entries_[number] = Entry{std::move(file), 0};
   return true;
 }
@@ -273,7 +274,8 @@ bool FileTable::openForRecords(int16_t number, const std::string& path, int reco
     return false;
   }
   bool writable = true;
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (createMissing ? O_CREAT : 0), 0666);
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT && createMissing) fd = createFreshFile(path);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     writable = false;
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

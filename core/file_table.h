@@ -140,15 +140,17 @@ class FileTable {
     return e == nullptr ? std::string() : e->file->path();
   }
 
-  // Creates the file (or truncates an existing one) for sequential output under a free
-  // number; false when it cannot be opened for writing.
+  // Creates the file fresh (see createFreshFile: an old file or link of that name is
+  // replaced, never written through) for sequential output under a free number; false when
+  // it cannot be created.
   bool createForOutput(int16_t number, const std::string& path);
   RecordIo writeSequential(int16_t number, const void* bytes, uint64_t count);
   // Allocates count zero bytes for a file created for output (see CachedFile::reserve).
   bool reserveOutput(int16_t number, uint64_t count);
 
   // Opens a file for record access with a record length under a free number, read-only
-  // when it may not be written; a missing file is created empty when createMissing.
+  // when it may not be written; a missing file (or a link to none) is created empty, fresh,
+  // when createMissing.
   bool openForRecords(int16_t number, const std::string& path, int recordLength,
                       bool createMissing);
 

@@ -150,11 +150,12 @@ bool readOpticsRecords(DataFields& fields, int16_t file, OpticsDataSet& optics) 
   return opticsValuesAllowed(optics);
 }
 
-int16_t writeOpticsFile(DataFields& fields, const std::string& path, const OpticsDataSet& optics) {
-  const int16_t file = fields.create(path, ElementType::Double,
-                                     opticsRecordCount(optics.surfaceCount), 1, kSiteCreate);
-  writeOpticsRecords(fields, file, optics);
-  return file;
+void writeOpticsFile(DataFields& fields, const std::string& path, const OpticsDataSet& optics) {
+  WholeField opt(fields, path, NameOwner::User);
+  const int16_t file =
+      opt.create(ElementType::Double, opticsRecordCount(optics.surfaceCount), 1, kSiteCreate);
+  opt.naming([&] { writeOpticsRecords(fields, file, optics); });
+  opt.commit(kSiteCreate);
 }
 
 std::optional<OpticsDataSet> readOpticsFile(DataFields& fields, const std::string& path) {

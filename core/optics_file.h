@@ -24,8 +24,9 @@ bool readOpticsRecords(DataFields& fields, int16_t file, OpticsDataSet& optics);
 // Whether saving the two data sets would give files of the same bytes (their names aside).
 bool sameOpticsFile(const OpticsDataSet& a, const OpticsDataSet& b);
 
-// Creates (or replaces) the file, writes the data set and returns the file number.
-int16_t writeOpticsFile(DataFields& fields, const std::string& path, const OpticsDataSet& optics);
+// Writes the data set as the file, whole: the old file of that name (through a link, the file
+// the link names) stays as it was when the write fails.
+void writeOpticsFile(DataFields& fields, const std::string& path, const OpticsDataSet& optics);
 // The data set of a whole optics data file; nothing when the file is not a complete optics
 // data file or holds a value that is not finite or that the dialogs would not take.
 std::optional<OpticsDataSet> readOpticsFile(DataFields& fields, const std::string& path);

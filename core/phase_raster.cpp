@@ -45,7 +45,7 @@ struct PerRayField {
   const char* shownAs;
 };
 
-constexpr std::array<PerRayField, 3> kPerRayFields = {
+constexpr std::array<PerRayField, 3> kPhaseSourceFields = {
     {{kXkoordField, "xkoord.dat"}, {kYkoordField, "ykoord.dat"}, {kDeltaField, "delta.dat"}}};
 
 // Site numbers of buildPhaseRaster.
@@ -72,6 +72,27 @@ int nearestModuloClass(float v) {
   return best;
 }
 
+// The phase difference of the last ray landing in each cell, into the open phraster.dat.
+void fillPhaseRaster(DataFields& fields, const RunState& run, const PhaseRasterSource& source,
+                     int16_t phraster, int32_t n) {
+  const int32_t totalRays = source.totalRays;
+  const double a = source.halfEdge;
+  std::array<int16_t, 3> perRay{};
+  for (size_t f = 0; f < kPhaseSourceFields.size(); ++f) {
+    perRay[f] = fields.open(dataFieldPath(run, kPhaseSourceFields[f].file), kFourByteRecords);
+  }
+  const double w = phaseCellWidth(a, n);
+  for (int32_t k = 1; k <= totalRays; ++k) {
+    const int32_t ix = phaseCellIndex(fields.readSingle(perRay[0], k, kSiteX), a, w);
+    if (ix == 0) continue;
+    const int32_t iy = phaseCellIndex(fields.readSingle(perRay[1], k, kSiteY), a, w);
+    if (iy == 0) continue;
+    const float d = fields.readSingle(perRay[2], k, kSiteDelta);
+    fields.writeSingle2D(phraster, n, ix, iy, d, kSiteWriteCell);
+  }
+  for (const int16_t file : perRay) fields.files().close(file);
+}
+
 }  // namespace
 
 int totalPhaseColour(float v) {
@@ -96,7 +117,7 @@ int moduloPhaseColour(float v) {
 MissingFields missingPhaseFields(const FileSystem& files, const RunState& run) {
   MissingFields missing;
   if (!hasDataField(files, run, kPhrasterField)) {
-    for (const PerRayField& field : kPerRayFields) {
+    for (const PerRayField& field : kPhaseSourceFields) {
       if (hasDataField(files, run, field.file)) continue;
       if (missing.files.empty()) missing.files.push_back(kPhrasterField);
       missing.files.push_back(field.file);
@@ -122,35 +143,19 @@ PhaseRasterSource readPhaseRasterSource(DataFields& fields, const RunState& run,
 
 bool perRayFieldsHoldRays(const FileSystem& files, const RunState& run, int32_t totalRays) {
   if (totalRays < 1 || totalRays - 1 >= kRayCapacity) return false;
-  for (const PerRayField& field : kPerRayFields) {
-    if (files.fileSize(dataFieldPath(run, field.file)) < int64_t{kFourByteRecords} * totalRays) {
-      return false;
-    }
-  }
-  return true;
+  std::vector<const char*> names;
+  for (const PerRayField& field : kPhaseSourceFields) names.push_back(field.file);
+  return !firstShortField(files, run, names, totalRays);
 }
 
 int16_t buildPhaseRaster(DataFields& fields, const RunState& run, const PhaseRasterSource& source,
                          int32_t n) {
-  const int16_t phraster =
-      fields.create(dataFieldPath(run, kPhrasterField), ElementType::Single, n, n, kSiteCreate);
-  const int32_t totalRays = source.totalRays;
-  const double a = source.halfEdge;
-  std::array<int16_t, 3> perRay{};
-  for (size_t f = 0; f < kPerRayFields.size(); ++f) {
-    perRay[f] = fields.open(dataFieldPath(run, kPerRayFields[f].file), kFourByteRecords);
-  }
-  const double w = phaseCellWidth(a, n);
-  for (int32_t k = 1; k <= totalRays; ++k) {
-    const int32_t ix = phaseCellIndex(fields.readSingle(perRay[0], k, kSiteX), a, w);
-    if (ix == 0) continue;
-    const int32_t iy = phaseCellIndex(fields.readSingle(perRay[1], k, kSiteY), a, w);
-    if (iy == 0) continue;
-    const float d = fields.readSingle(perRay[2], k, kSiteDelta);
-    fields.writeSingle2D(phraster, n, ix, iy, d, kSiteWriteCell);
-  }
-  for (const int16_t file : perRay) fields.files().close(file);
-  return phraster;
+  const std::string path = dataFieldPath(run, kPhrasterField);
+  WholeField phraster(fields, path, NameOwner::Program);
+  const int16_t file = phraster.create(ElementType::Single, n, n, kSiteCreate);
+  phraster.naming([&] { fillPhaseRaster(fields, run, source, file, n); });
+  phraster.commit(kSiteCreate);
+  return fields.open(path, kFourByteRecords);
 }
 
 }  // namespace pk

@@ -26,7 +26,8 @@ PhaseRasterSource readPhaseRasterSource(DataFields& fields, const RunState& run,
 bool perRayFieldsHoldRays(const FileSystem& files, const RunState& run, int32_t totalRays);
 
 // Creates phraster.dat from the per-ray fields, for rays that perRayFieldsHoldRays, and
-// returns its file number; it stays open.
+// returns its file number; it stays open. It is written whole: a failure leaves no
+// phraster.dat (and none that is a link is followed).
 int16_t buildPhaseRaster(DataFields& fields, const RunState& run, const PhaseRasterSource& source,
                          int32_t n);
 

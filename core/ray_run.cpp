@@ -101,6 +101,8 @@ void createRunFields(DataFields& fields, const BundleGrid& grid, RunState& run) 
     const std::string path = dataFieldPath(run, name);
     if (files.exists(path)) files.removeFile(path);
   }
+  // The phase raster is built from the per-ray fields when missing: the earlier run's goes too.
+  files.removeFile(dataFieldPath(run, kPhrasterField));
   const int32_t rays = grid.totalRays;
   const auto perRay = [&](const char* name, int16_t site) {
     return fields.createWhole(dataFieldPath(run, name), ElementType::Single, rays, 1, site);

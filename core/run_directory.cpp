@@ -29,6 +29,22 @@ MissingFields missingRunFields(const FileSystem& files, const RunState& run) {
   return missing;
 }
 
+std::optional<ShortField> firstShortField(const FileSystem& files, const RunState& run,
+                                          const std::vector<const char*>& names, int32_t rays) {
+  const int64_t expected = int64_t{kFourByteRecords} * rays;
+  for (const char* name : names) {
+    if (!hasDataField(files, run, name)) continue;
+    const int64_t length = files.fileSize(dataFieldPath(run, name));
+    if (length < expected) return ShortField{name, length, expected, rays};
+  }
+  return std::nullopt;
+}
+
+std::string describeShortField(const ShortField& field) {
+  return field.file + " is " + std::to_string(field.length) + " bytes long, the " +
+         std::to_string(field.rays) + " rays of paramet.dat need " + std::to_string(field.expected);
+}
+
 void openRunFields(DataFields& fields, RunState& run) {
   run.rasterFile = fields.open(dataFieldPath(run, kRasterField), kFourByteRecords);
   run.parametFile = fields.open(dataFieldPath(run, kParametField), kFourByteRecords);

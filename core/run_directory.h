@@ -2,6 +2,7 @@
 // A run directory: the data fields one ray computation writes and the stored-run readers
 // open, their file names, and the run state that holds the open fields.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,25 @@ struct MissingFields {
 
 // raster.dat and paramet.dat, those of them the data directory lacks, in this order.
 MissingFields missingRunFields(const FileSystem& files, const RunState& run);
+
+// The four fields a run writes one element per ray.
+inline constexpr const char* kPerRayFields[4] = {kXkoordField, kYkoordField, kInullField,
+                                                 kDeltaField};
+
+// A per-ray field that holds fewer elements than the rays a run counts: its length and the
+// length those rays need, in bytes.
+struct ShortField {
+  std::string file;
+  int64_t length = 0;
+  int64_t expected = 0;
+  int32_t rays = 0;
+};
+// The first of the named per-ray fields that the data directory holds shorter than rays need
+// (one it lacks is left to the missing-field checks).
+std::optional<ShortField> firstShortField(const FileSystem& files, const RunState& run,
+                                          const std::vector<const char*>& names, int32_t rays);
+// Which field is short, how long it is and how long it must be (UTF-8).
+std::string describeShortField(const ShortField& field);
 
 // Opens raster.dat and paramet.dat of the data directory and keeps their file numbers.
 void openRunFields(DataFields& fields, RunState& run);

@@ -1,5 +1,7 @@
 #include "core/stored_run.h"
 
+#include <iterator>
+
 #include "base/cp437.h"
 #include "core/data_field.h"
 
@@ -35,6 +37,15 @@ std::vector<float> readPerRay(DataFields& fields, const RunState& run, const cha
   return values;
 }
 
+// paramet.dat, when it can belong to a ray computation.
+std::optional<RunParameters> readFittingParameters(DataFields& fields, RunState& run) {
+  run.parametFile = fields.open(dataFieldPath(run, kParametField), kFourByteRecords);
+  const RunParameters p = readRunParameters(fields, run.parametFile, kFirstParametSite);
+  const int64_t parametBytes = fields.fileSystem().fileSize(dataFieldPath(run, kParametField));
+  if (!p.fitsStoredRun(parametBytes) || !raysFitTheirRings(p)) return std::nullopt;
+  return p;
+}
+
 }  // namespace
 
 int16_t storedRayStatus(float i0) {
@@ -52,17 +63,25 @@ MissingFields missingRayFields(const FileSystem& files, const RunState& run) {
   return missing;
 }
 
+std::optional<ShortField> shortRayField(DataFields& fields, RunState& run) {
+  const std::optional<RunParameters> p = readFittingParameters(fields, run);
+  if (!p) return std::nullopt;
+  return firstShortField(fields.fileSystem(), run,
+                         {std::begin(kPerRayFields), std::end(kPerRayFields)}, p->totalRays);
+}
+
 std::optional<StoredRays> readStoredRays(DataFields& fields, RunState& run) {
-  run.parametFile = fields.open(dataFieldPath(run, kParametField), kFourByteRecords);
+  const std::optional<RunParameters> p = readFittingParameters(fields, run);
+  if (!p) return std::nullopt;
+  const std::optional<ShortField> shortField = firstShortField(
+      fields.fileSystem(), run, {std::begin(kPerRayFields), std::end(kPerRayFields)}, p->totalRays);
+  if (shortField) throw *shortField;
   StoredRays stored;
-  stored.parameters = readRunParameters(fields, run.parametFile, kFirstParametSite);
-  const RunParameters& p = stored.parameters;
-  const int64_t parametBytes = fields.fileSystem().fileSize(dataFieldPath(run, kParametField));
-  if (!p.fitsStoredRun(parametBytes) || !raysFitTheirRings(p)) return std::nullopt;
-  stored.x = readPerRay(fields, run, kXkoordField, p.totalRays, kSiteX);
-  stored.y = readPerRay(fields, run, kYkoordField, p.totalRays, kSiteY);
-  stored.i0 = readPerRay(fields, run, kInullField, p.totalRays, kSiteWeight);
-  stored.delta = readPerRay(fields, run, kDeltaField, p.totalRays, kSiteDelta);
+  stored.parameters = *p;
+  stored.x = readPerRay(fields, run, kXkoordField, p->totalRays, kSiteX);
+  stored.y = readPerRay(fields, run, kYkoordField, p->totalRays, kSiteY);
+  stored.i0 = readPerRay(fields, run, kInullField, p->totalRays, kSiteWeight);
+  stored.delta = readPerRay(fields, run, kDeltaField, p->totalRays, kSiteDelta);
   return stored;
 }
 

@@ -31,8 +31,14 @@ MissingFields missingRayFields(const FileSystem& files, const RunState& run);
 // the sites of the stored-run readers that read the same elements); the fields stay open
 // for the caller to close. Nothing when paramet.dat cannot belong to a ray computation
 // (see damagedDirectoryText): a ray count that is not its rings' points and the central ray,
-// or beyond the capacity of a grid.
+// or beyond the capacity of a grid. A per-ray field shorter than paramet.dat's ray count is
+// thrown as its ShortField: the menu's pictures read such a field's missing end as zeros, a
+// reader of the whole run refuses it.
 std::optional<StoredRays> readStoredRays(DataFields& fields, RunState& run);
+
+// The first per-ray field shorter than the rays paramet.dat counts, when paramet.dat can
+// belong to a ray computation; paramet.dat stays open for the caller to close.
+std::optional<ShortField> shortRayField(DataFields& fields, RunState& run);
 
 // The grid as paramet.dat keeps it (the bundle radius to the nearest integer).
 BundleGrid gridOfStoredRun(const RunParameters& parameters);

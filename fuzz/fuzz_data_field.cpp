@@ -57,7 +57,7 @@ class Input {
 };
 
 struct Opened {
-  int path = -1;
+  int file = -1;  // the model's file, which a new field of the same name no longer is
   uint32_t recordLength = 0;
 };
 
@@ -92,7 +92,8 @@ class Model {
   void closeAllAndCompare() {
     fields_.files().closeAll();
     opened_.clear();
-    for (const auto& [path, bytes] : files_) {
+    for (const auto& [path, file] : onDisk_) {
+      const std::vector<uint8_t>& bytes = files_.at(file);
       const std::string disk = pk::fuzz::readFile(pathOf(path));
       require(std::equal(disk.begin(), disk.end(), bytes.begin(), bytes.end(),
                          [](char d, uint8_t b) { return static_cast<uint8_t>(d) == b; }),
@@ -118,8 +119,10 @@ class Model {
       return;
     }
     require(code == pk::kFieldOk, "a field is created");
-    files_[path].assign(static_cast<size_t>(kSizes[type]) * d1 * d2 + 2, 0);
-    opened_[number] = Opened{path, static_cast<uint32_t>(kSizes[type])};
+    // A new file takes the name; numbers open on the old one keep it.
+    const int file = onDisk_[path] = nextFile_++;
+    files_[file].assign(static_cast<size_t>(kSizes[type]) * d1 * d2 + 2, 0);
+    opened_[number] = Opened{file, static_cast<uint32_t>(kSizes[type])};
   }
 
   void open(Input& in) {
@@ -129,8 +132,11 @@ class Model {
     const int16_t number = fields_.files().lowestFreeNumber();
     if (number == 0 || number > kNumbers) return;
     fields_.open(pathOf(path), length);
-    files_[path];  // a missing file is created empty
-    opened_[number] = Opened{path, static_cast<uint32_t>(length)};
+    // A missing file is created empty.
+    if (onDisk_.count(path) == 0) onDisk_[path] = nextFile_++;
+    const int file = onDisk_[path];
+    files_[file];
+    opened_[number] = Opened{file, static_cast<uint32_t>(length)};
   }
 
   // The code the model expects, and the offset when the transfer goes through.
@@ -178,7 +184,7 @@ class Model {
     }
     require(got == code, "the transfer gives the model's result code");
     if (code != pk::kFieldOk) return;
-    std::vector<uint8_t>& bytes = files_[opened_.at(number).path];
+    std::vector<uint8_t>& bytes = files_[opened_.at(number).file];
     if (writing) {
       if (bytes.size() < offset + width) bytes.resize(offset + width, 0);
       std::memcpy(bytes.data() + offset, value, width);
@@ -293,7 +299,9 @@ class Model {
 
   std::string dir_;
   pk::DataFields fields_;
-  std::map<int, std::vector<uint8_t>> files_;
+  std::map<int, std::vector<uint8_t>> files_;  // every file the model knows
+  std::map<int, int> onDisk_;                  // the file each path names
+  int nextFile_ = 0;
   std::map<int16_t, Opened> opened_;
 };
 

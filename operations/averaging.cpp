@@ -62,6 +62,8 @@ class AveragingScreen : public AveragingObserver {
     const auto percent = static_cast<int32_t>(std::nearbyint(100.0 * x / n));
     showProgress(machine_, formatNumber(percent) + cp437("% der Mittelung fertig"));
   }
+  void bordersAveraged() override { showProgress(machine_, cp437("100 % der Mittelung fertig")); }
+  void normalising(float m) override { showRasterMaximum(machine_, m); }
 
  private:
   Machine& machine_;
@@ -92,18 +94,7 @@ void averageRaster(Machine& machine, RunState& run) {
   machine.graphics().locate(3, 1);
   machine.printLine(cp437("* * * * *  M i t t e l u n g  l ä u f t  * * * * * "));
   AveragingScreen screen(machine);
-  const std::optional<float> m = averageInterior(fields, run.rasterFile, n, screen);
-  if (!m) {
-    machine.files().closeAll();  // left partly averaged, as the warning said
-    return;
-  }
-  averageBorders(fields, run.rasterFile, n);
-  showProgress(machine, cp437("100 % der Mittelung fertig"));
-  // With every interior mean 0 there is nothing to divide by: the raster stays as averaged.
-  if (*m > 0) {
-    showRasterMaximum(machine, *m);
-    normaliseRaster(fields, run.rasterFile, *m, n);
-  }
+  averageStoredRaster(fields, run, n, screen);
   machine.files().closeAll();
 }
 

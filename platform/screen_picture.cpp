@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/png_file.h"
 #include "platform/screen_render.h"
 
 namespace pk {

@@ -143,6 +143,9 @@ Run readRun(const std::filesystem::path& path) {
   try {
     py::gil_scoped_release unlocked;
     rays = readStoredRays(fields, state);
+  } catch (const ShortField& field) {
+    fields.files().closeAll();
+    raiseDamagedDirectory("'" + directory + "': " + describeShortField(field));
   } catch (...) {
     fields.files().closeAll();
     throw;

@@ -45,7 +45,7 @@ fi
 # Inputs larger than libFuzzer's default of 4096 bytes where a harness needs them.
 options_of() {
   case "$1" in
-    fuzz_stored_run) echo "-max_len=65536" ;;
+    fuzz_stored_run | fuzz_hostile_links) echo "-max_len=65536" ;;
     fuzz_printout) echo "-max_len=16384" ;;
     fuzz_key_script) echo "-max_len=8192 -dict=$src/fuzz/key_script.dict" ;;
     *) echo "" ;;

@@ -1,8 +1,12 @@
 #include "platform/headless/headless_backend.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "base/cp437.h"
+#include "core/file_writing.h"
+#include "core/png_file.h"
 #include "platform/program_exit.h"
 #include "platform/screen_render.h"
 
@@ -267,10 +271,13 @@ void HeadlessBackend::takeScreen(const Step& step) {
   snapshot.graphics = *display_->graphics;
   snapshot.title = title_.at(static_cast<double>(ticks_) / kTicksPerSecond);
   if (pathOf(step.text).empty()) return;  // kept in memory only
-  std::ofstream out(pathOf(step.text), std::ios::binary | std::ios::trunc);
-  out << screenText();
-  out.close();
-  if (!out) fail(step.line, "cannot write " + pathOf(step.text));
+  FileReplacement out(pathOf(step.text), NameOwner::User);
+  const std::string text = screenText();
+  if (out.ready() && std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size()) {
+    fail(step.line, "cannot write " + pathOf(step.text) + ": " + std::strerror(errno));
+  } else if (!out.commit()) {
+    fail(step.line, "cannot write " + pathOf(step.text) + ": " + out.failure());
+  }
 }
 
 void HeadlessBackend::takePng(const Step& step) {

@@ -180,13 +180,13 @@ TEST(DiskFull, DeviceThatIsAlwaysFull) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   FieldMachine fm;
   int16_t number = 0;
+  // A field is created fresh, never into what its name stands for: a device stays untouched.
   EXPECT_EQ(createDataField(fm.machine.dataFields(), "/dev/full", "single", 5, 1, number),
-            kFieldCreateDiskFull);
-  fm.machine.files().closeAll();
-  // A device cannot allocate: the zeros are written, and meet the full disk all the same.
+            kFieldCannotCreate);
   EXPECT_EQ(createWholeDataField(fm.machine.dataFields(), "/dev/full", "single", 5, 1, number),
-            kFieldCreateDiskFull);
+            kFieldCannotCreate);
   fm.machine.files().closeAll();
+  // Opened as it is, the device takes writes and meets the full disk.
   const int16_t field = fm.machine.dataFields().open("/dev/full", 4);
   EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), field, 1, 1.0f), kFieldDiskFull);
   EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), field, 1000, 1.0f), kFieldDiskFull);

@@ -408,10 +408,13 @@ TEST(OpenDataField, SameFileUnderTwoNumbersSeesOneContent) {
   ASSERT_EQ(writeFieldSingle(fm.machine.dataFields(), b, 12, 12.0f), 0);  // extends the file
   EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), a, 12, v), 0);
   EXPECT_EQ(v, 12.0f);
-  // Creating the file anew under a third number empties it for all of them.
+  // Creating the file anew gives a fresh file under the name; the numbers open before keep
+  // the one they had.
   int16_t c = 0;
   ASSERT_EQ(createDataField(fm.machine.dataFields(), "f.dat", "single", 2, 1, c), 0);
   EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), a, 3, v), 0);
+  EXPECT_EQ(v, 3.0f);
+  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), c, 2, v), 0);
   EXPECT_EQ(v, 0.0f);
   fm.machine.files().closeAll();
   EXPECT_EQ(fileByteValues(fm.dir.path("f.dat")), std::vector<uint8_t>(10, 0));

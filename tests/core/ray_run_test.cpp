@@ -100,20 +100,21 @@ TEST(RayRun, BundleRadiusIsStoredToTheNearestIntegerHalvesToEven) {
   }
 }
 
-TEST(RayRun, EarlierFieldsAreReplacedAndThePhaseRasterStays) {
+// The phase raster is built from the per-ray fields: the earlier run's goes with them.
+TEST(RayRun, EarlierFieldsAndTheirPhaseRasterAreReplaced) {
   test::TempDir dir;
   {
     test::QuietRun big(dir.path());
     big.setGrid(5, 10, 64, 9);
     big.run();
   }
-  std::ofstream(dir.file("phraster.dat")) << "kept";
+  std::ofstream(dir.file("phraster.dat")) << "earlier";
   test::QuietRun small(dir.path());
   small.setGrid(1, 1, 16, 9);
   small.run();
   EXPECT_EQ(test::fileBytes(dir.file("xkoord_.dat")).size(), 70u);
   EXPECT_EQ(test::fileBytes(dir.file("paramet.dat")).size(), 42u);
-  EXPECT_EQ(test::fileBytes(dir.file("phraster.dat")), "kept");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("phraster.dat")));
 }
 
 TEST(RayRun, ProgressIsReportedAfterEveryRingAndTheCentralRay) {

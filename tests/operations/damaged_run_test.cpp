@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -333,7 +334,12 @@ std::string throughTheCli(const Reader& reader, const std::string& dir, const st
   int status = 0;
   if (child < 0 || ::waitpid(child, &status, 0) != child) return "cannot run the CLI";
   const std::string said = test::fileBytes(err);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(png) && said.empty()) return "P";
+  // A picture from the stored raster beside short per-ray fields comes with a line that says so.
+  const bool quiet =
+      said.empty() || (has(said, "bytes long, the ") &&
+                       has(said, "; the picture is drawn from the stored raster\n") &&
+                       std::count(said.begin(), said.end(), '\n') == 1);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(png) && quiet) return "P";
   if (WIFEXITED(status) && WEXITSTATUS(status) == 2) {
     if (has(said, "damaged data directory: paramet.dat does not fit")) return "D";
     if (has(said, "missing data fields in the directory")) return "M";

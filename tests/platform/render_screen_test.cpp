@@ -13,6 +13,7 @@
 
 #include "base/cp437.h"
 #include "base/font.h"
+#include "core/png_file.h"
 #include "platform/graphics_screen.h"
 #include "platform/screen_render.h"
 #include "platform/text_screen.h"
