@@ -153,8 +153,8 @@ bool parseLine(const std::string& raw, ScriptAction& action) {
   const std::string argument = blank == std::string::npos ? std::string() : raw.substr(blank + 1);
 
   if (command == "type") {
-    action.kind = Kind::Keys;
-    for (char c : toCp437(requireArgument(command, argument))) action.keys.emplace_back(1, c);
+    action.kind = Kind::Type;
+    action.text = toCp437(requireArgument(command, argument));
   } else if (command == "key") {
     action.kind = Kind::Keys;
     for (const std::string& name : words(argument)) action.keys.push_back(namedKey(name));

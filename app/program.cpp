@@ -49,7 +49,11 @@ struct MenuEntry {
 };
 
 const MenuEntry kMenuEntries[] = {
-    {1, 1, [](Machine&, ProgramState& s) { resetAll(s); }},
+    {1, 1,
+     [](Machine& m, ProgramState& s) {
+       keepChangedOptics(m, s);
+       resetAll(s);
+     }},
     {1, 2,
      [](Machine& m, ProgramState& s) {
        if (loadOpticsFile(m, s.optics)) s.keptOptics = s.optics;
@@ -67,6 +71,7 @@ const MenuEntry kMenuEntries[] = {
     {1, 6, exitProgram},
     {2, 1,
      [](Machine& m, ProgramState& s) {
+       keepChangedOptics(m, s);
        resetAll(s);
        enterDataSet(m, s.optics);
      }},
@@ -112,6 +117,26 @@ class ErrorEndHook {
   Machine& machine_;
 };
 
+// The main menu until an end throws ProgramExit.
+[[noreturn]] void runMainLoop(Machine& machine, ProgramState& state) {
+  const ErrorEndHook hook(machine, state);
+  MenuState& menu = state.menu;
+  for (;;) {
+    ++menu.repaints;
+    if (machine.text().savedDepth() != 0) ++menu.unbalancedRepaints;
+    machine.setTextMode();
+    machine.text().showCursor(false);
+    redrawMainScreen(machine, state.optics.dataSetName);
+    machine.backend().setTitle(windowTitle(state.optics.dataSetName));
+    menu.menuExitKeys = std::string{'\0', '\x44'};  // F10
+    menu.chosenMenu = 0;
+    runPullDownMenu(machine, menu.altState, menu.mainMenuBar, menu.mainMenuItems, menu.menuExitKeys,
+                    menu.chosenMenu, menu.chosenItem, menu.chosenKey, kShadowOn);
+    if (menu.chosenKey == kEscape) throw ProgramExit{};
+    dispatch(machine, state, menu.chosenMenu, menu.chosenItem);
+  }
+}
+
 }  // namespace
 
 std::string windowTitle(const std::string& dataSetName) {
@@ -134,6 +159,7 @@ void keepChangedOptics(Machine& machine, ProgramState& state) {
     machine.backend().setTitle("polariskop: geänderte Optikdaten konnten nicht gesichert werden");
     return;
   }
+  state.keptOptics = state.optics;  // kept: a later end writes it again only when changed
   std::cerr << "polariskop: the optics data set had changed since it was last loaded or saved; "
                "it is kept in "
             << kept.path << "\n";
@@ -156,21 +182,14 @@ void startUp(Machine& machine, ProgramState& state) {
 
 void runProgram(Machine& machine, ProgramState& state) {
   startUp(machine, state);
-  const ErrorEndHook hook(machine, state);
-  MenuState& menu = state.menu;
-  for (;;) {
-    ++menu.repaints;
-    if (machine.text().savedDepth() != 0) ++menu.unbalancedRepaints;
-    machine.setTextMode();
-    machine.text().showCursor(false);
-    redrawMainScreen(machine, state.optics.dataSetName);
-    machine.backend().setTitle(windowTitle(state.optics.dataSetName));
-    menu.menuExitKeys = std::string{'\0', '\x44'};  // F10
-    menu.chosenMenu = 0;
-    runPullDownMenu(machine, menu.altState, menu.mainMenuBar, menu.mainMenuItems, menu.menuExitKeys,
-                    menu.chosenMenu, menu.chosenItem, menu.chosenKey, kShadowOn);
-    if (menu.chosenKey == kEscape) throw ProgramExit{};
-    dispatch(machine, state, menu.chosenMenu, menu.chosenItem);
+  try {
+    runMainLoop(machine, state);
+  } catch (const ProgramExit& exit) {
+    // Escape or a second Alt tap in the menu bar, a closed window, Datei > Ende: the program
+    // ends at once, and the data set goes with it unless it is kept. An error end has kept it
+    // before its last screen.
+    if (exit.status != kErrorEndStatus) keepChangedOptics(machine, state);
+    throw;
   }
 }
 

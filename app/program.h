@@ -7,7 +7,7 @@ namespace pk {
 class Machine;
 struct ProgramState;
 
-// Start-up and the main loop; ends by throwing ProgramExit.
+// Start-up and the main loop; ends by throwing ProgramExit, the changed data set kept.
 void runProgram(Machine& machine, ProgramState& state);
 // The start state: one empty surface, one ring, the main menu, the start directory.
 void startUp(Machine& machine, ProgramState& state);
@@ -20,8 +20,10 @@ std::string windowTitle(const std::string& dataSetName);
 // Whether the data set is a usable one that differs from the one last loaded, saved or read
 // as fixed data.
 bool opticsChangedSinceKept(const ProgramState& state);
-// Before an error end: a changed data set goes into a recovery file in the start directory
-// (core/recovery_file.h), said on standard error and in the window's title.
+// At every end of the program (before an error end's last screen) and before the data set is
+// cleared: a changed data set goes into a recovery file in the start directory
+// (core/recovery_file.h), said on standard error and in the window's title. The kept set is
+// the one later changes are measured against.
 void keepChangedOptics(Machine& machine, ProgramState& state);
 
 }  // namespace pk

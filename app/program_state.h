@@ -28,8 +28,9 @@ struct MenuState {
 
 struct ProgramState {
   OpticsDataSet optics;
-  // The data set as last loaded, saved or read as fixed data: the user's work is what
-  // differs from it, and an error end keeps it in recoveryFile (empty while none is written).
+  // The data set as last loaded, saved, read as fixed data or kept: the user's work is what
+  // differs from it, and an end of the program keeps it in recoveryFile (empty while none is
+  // written).
   OpticsDataSet keptOptics;
   std::string recoveryFile;
   BundleGrid grid;

@@ -188,15 +188,24 @@ std::string FileSystem::driveRoot(char letter) const {
 
 bool LineReader::open(const std::string& absolutePath) {
   close();
+  inLine_ = false;
   file_ = std::fopen(absolutePath.c_str(), "rb");
   return file_ != nullptr;
 }
 
 bool LineReader::readLine(std::string& line) {
-  line.clear();
-  if (!file_) return false;
+  std::optional<LinePart> part = readLinePart(std::string::npos);
+  line = part ? std::move(part->text) : std::string();
+  return part.has_value();
+}
+
+std::optional<LinePart> LineReader::readLinePart(size_t most) {
+  if (!file_) return std::nullopt;
   int c = std::getc(file_);
-  if (c == EOF) return false;
+  // The end of the file ends a line whose earlier parts were read.
+  if (c == EOF && !inLine_) return std::nullopt;
+  LinePart part;
+  part.lineEnds = true;
   for (; c != EOF; c = std::getc(file_)) {
     if (c == '\n') break;
     if (c == '\r') {
@@ -204,9 +213,14 @@ bool LineReader::readLine(std::string& line) {
       if (next != '\n' && next != EOF) std::ungetc(next, file_);
       break;
     }
-    line += static_cast<char>(c);
+    part.text += static_cast<char>(c);
+    if (part.text.size() == most) {
+      part.lineEnds = false;
+      break;
+    }
   }
-  return true;
+  inLine_ = !part.lineEnds;
+  return part;
 }
 
 void LineReader::close() {

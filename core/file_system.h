@@ -4,6 +4,7 @@
 // process's working directory is never changed), listing, existence, deletion, creation.
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,12 @@ class FileSystem {
   std::string lastOnH_;
 };
 
+// A piece of a line: its bytes, and whether the line ends with them.
+struct LinePart {
+  std::string text;
+  bool lineEnds = false;
+};
+
 // Reading a text file line by line; a line ends at CR LF, LF or a lone CR, and a last line
 // without an end still counts.
 class LineReader {
@@ -72,10 +79,14 @@ class LineReader {
 
   bool open(const std::string& absolutePath);
   bool readLine(std::string& line);  // false at the end of the file
+  // The line in parts of at most `most` bytes, so that a line of any length costs no more
+  // memory than that; nothing at the end of the file.
+  std::optional<LinePart> readLinePart(size_t most);
   void close();
 
  private:
   std::FILE* file_ = nullptr;
+  bool inLine_ = false;  // a part has been read of a line that goes on
 };
 
 }  // namespace pk

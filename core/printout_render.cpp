@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/font.h"
@@ -37,12 +39,15 @@ std::string describeByte(uint8_t b) {
 // The paper: grey pixels, growing downwards as the print head moves on.
 class Paper {
  public:
-  explicit Paper(int dpi)
-      : dpi_(dpi),
+  Paper(int dpi, std::vector<uint8_t>& pixels)
+      : pixels_(pixels),
+        dpi_(dpi),
         width_(static_cast<int>(std::nearbyint(kPageWidthInches * dpi))),
         pageHeight_(static_cast<int>(std::nearbyint(kPageHeightInches * dpi))),
         mostPages_(static_cast<int>(std::min<int64_t>(
-            kMostPrintoutPages, kMostPrintoutPixels / (int64_t{width_} * pageHeight_)))) {}
+            kMostPrintoutPages, kMostPrintoutPixels / (int64_t{width_} * pageHeight_)))) {
+    pixels_.clear();
+  }
 
   int px(int units) const { return unitsToPixels(units, dpi_); }
   int boldShift() const { return std::max(1, dpi_ / kPrinterUnitsPerInch); }
@@ -80,33 +85,30 @@ class Paper {
     }
   }
 
-  RgbImage image() const {
+  // The paper out to the end of its last page; its width and height.
+  std::pair<int, int> wholePages() {
     const int pages = std::max(1, (rows_ + pageHeight_ - 1) / pageHeight_);
-    RgbImage out;
-    out.width = width_;
-    out.height = pages * pageHeight_;
-    out.rgb.assign(static_cast<size_t>(out.width) * out.height * 3, kPaper);
-    for (size_t i = 0; i < pixels_.size(); ++i) {
-      out.rgb[3 * i] = out.rgb[3 * i + 1] = out.rgb[3 * i + 2] = pixels_[i];
-    }
-    return out;
+    reachRow(pages * pageHeight_);
+    return {width_, rows_};
   }
 
  private:
+  std::vector<uint8_t>& pixels_;
   int dpi_;
   int width_;
   int pageHeight_;
   int mostPages_;
   int rows_ = 0;
-  std::vector<uint8_t> pixels_;
 };
 
 // The printer's interpreter of the ESC/P subset this system sends.
 class Printer {
  public:
-  Printer(std::string_view bytes, int dpi) : bytes_(bytes), paper_(dpi) {}
+  Printer(std::string_view bytes, int dpi, std::vector<uint8_t>& pixels)
+      : bytes_(bytes), paper_(dpi, pixels) {}
 
-  RgbImage print() {
+  // The paper's width and height.
+  std::pair<int, int> print() {
     if (!paper_.lineFits(kPageTopUnits)) {
       refuse(0, "the first line runs past " + paper_.pageLimitText());
     }
@@ -126,7 +128,7 @@ class Printer {
       }
     }
     paper_.reachRow(paper_.px(kPageTopUnits + y_));
-    return paper_.image();
+    return paper_.wholePages();
   }
 
  private:
@@ -262,8 +264,22 @@ int unitsToPixels(int units, int dpi) {
                           kPrinterUnitsPerInch);
 }
 
+void printOnto(PrintoutPaper& paper, std::string_view bytes, int dpi) {
+  paper.width = paper.height = 0;
+  std::tie(paper.width, paper.height) = Printer(bytes, dpi, paper.grey).print();
+}
+
 RgbImage renderPrintout(std::string_view bytes, int dpi) {
-  return Printer(bytes, dpi).print();
+  PrintoutPaper paper;
+  printOnto(paper, bytes, dpi);
+  RgbImage out;
+  out.width = paper.width;
+  out.height = paper.height;
+  out.rgb.resize(paper.grey.size() * 3);
+  for (size_t i = 0; i < paper.grey.size(); ++i) {
+    out.rgb[3 * i] = out.rgb[3 * i + 1] = out.rgb[3 * i + 2] = paper.grey[i];
+  }
+  return out;
 }
 
 }  // namespace pk

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/rgb_image.h"
 
@@ -39,6 +40,17 @@ class PrintoutError : public std::runtime_error {
 // The printed paper at dpi pixels per inch, as many pages long as the stream fills (at
 // least one, at most the pages one printout may take). Throws PrintoutError.
 RgbImage renderPrintout(std::string_view bytes, int dpi);
+
+// The same paper as grey levels (255 is the paper), width * height of them row by row.
+struct PrintoutPaper {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> grey;
+};
+// Prints onto paper whose storage stays from an earlier printout, so that many printouts in a
+// row (a fuzzing run) take no new memory each. Throws PrintoutError (its width and height
+// then 0).
+void printOnto(PrintoutPaper& paper, std::string_view bytes, int dpi);
 
 // A paper position in units as a pixel edge at dpi (halves away from the paper's corner).
 int unitsToPixels(int units, int dpi);

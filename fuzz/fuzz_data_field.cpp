@@ -2,13 +2,21 @@
 // every type (one and two indices, records in range, past the end, before the first),
 // closings, on a few files that several numbers may have open at once. Every read gives the
 // model's bytes (zeros past the end) and the model's result code; once the files are closed,
-// every file on disk holds exactly the model's bytes. The write-back cache in between must
-// not show.
+// every file on disk holds exactly the model's bytes (its length, and the bytes written since
+// the last comparison; a name no number has opened since then is not looked at again). The
+// write-back cache in between must not show.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data_field.h"
@@ -63,7 +71,19 @@ struct Opened {
 
 class Model {
  public:
-  explicit Model(const std::string& dir) : dir_(dir), fields_(dir) {}
+  // Every input starts on fresh files; the model's buffers stay, so that their memory is not
+  // fetched anew for each input.
+  void restart(const std::string& dir) {
+    dir_ = dir;
+    for (int path = 0; path < kPaths; ++path) ::unlink(pathOf(path).c_str());
+    fields_.emplace(dir);
+    for (auto& [file, bytes] : files_) spare_.push_back(std::move(bytes));
+    files_.clear();
+    onDisk_.clear();
+    opened_.clear();
+    changed_.clear();
+    touched_.clear();
+  }
 
   void step(Input& in) {
     switch (in.byte() % 8) {
@@ -90,15 +110,13 @@ class Model {
   }
 
   void closeAllAndCompare() {
-    fields_.files().closeAll();
+    fields_->files().closeAll();
     opened_.clear();
     for (const auto& [path, file] : onDisk_) {
-      const std::vector<uint8_t>& bytes = files_.at(file);
-      const std::string disk = pk::fuzz::readFile(pathOf(path));
-      require(std::equal(disk.begin(), disk.end(), bytes.begin(), bytes.end(),
-                         [](char d, uint8_t b) { return static_cast<uint8_t>(d) == b; }),
-              "a closed file holds the model's bytes");
+      if (touched_.count(path) > 0) compare(path, file);
     }
+    touched_.clear();
+    changed_.clear();
   }
 
  private:
@@ -111,17 +129,19 @@ class Model {
     const int path = in.byte() % kPaths;
     const int32_t d1 = in.extent();
     const int32_t d2 = 1 + in.byte() % 4;
-    if (fields_.files().lowestFreeNumber() > kNumbers) return;
+    if (fields_->files().lowestFreeNumber() > kNumbers) return;
     int16_t number = 0;
-    const int16_t code = pk::createDataField(fields_, pathOf(path), kTypes[type], d1, d2, number);
+    touched_.insert(path);  // a refused creation must leave the file as it was
+    const int16_t code = pk::createDataField(*fields_, pathOf(path), kTypes[type], d1, d2, number);
     if (kSizes[type] == 0) {
       require(code == pk::kFieldBadType, "an unknown type is refused");
       return;
     }
     require(code == pk::kFieldOk, "a field is created");
     // A new file takes the name; numbers open on the old one keep it.
-    const int file = onDisk_[path] = nextFile_++;
+    const int file = onDisk_[path] = newFile();
     files_[file].assign(static_cast<size_t>(kSizes[type]) * d1 * d2 + 2, 0);
+    changed(file, 0, files_[file].size());
     opened_[number] = Opened{file, static_cast<uint32_t>(kSizes[type])};
   }
 
@@ -129,13 +149,13 @@ class Model {
     static const int kLengths[] = {2, 4, 8, 3};
     const int path = in.byte() % kPaths;
     const int length = kLengths[in.byte() % 4];
-    const int16_t number = fields_.files().lowestFreeNumber();
+    const int16_t number = fields_->files().lowestFreeNumber();
     if (number == 0 || number > kNumbers) return;
-    fields_.open(pathOf(path), length);
+    fields_->open(pathOf(path), length);
+    touched_.insert(path);
     // A missing file is created empty.
-    if (onDisk_.count(path) == 0) onDisk_[path] = nextFile_++;
+    if (onDisk_.count(path) == 0) onDisk_[path] = newFile();
     const int file = onDisk_[path];
-    files_[file];
     opened_[number] = Opened{file, static_cast<uint32_t>(length)};
   }
 
@@ -184,8 +204,11 @@ class Model {
     }
     require(got == code, "the transfer gives the model's result code");
     if (code != pk::kFieldOk) return;
-    std::vector<uint8_t>& bytes = files_[opened_.at(number).file];
+    const int file = opened_.at(number).file;
+    std::vector<uint8_t>& bytes = files_[file];
     if (writing) {
+      // The zeros before a write past the end are new too.
+      changed(file, std::min<uint64_t>(offset, bytes.size()), offset + width);
       if (bytes.size() < offset + width) bytes.resize(offset + width, 0);
       std::memcpy(bytes.data() + offset, value, width);
     } else {
@@ -195,6 +218,52 @@ class Model {
       }
       require(std::memcmp(want, read, width) == 0, "a read gives the model's bytes");
     }
+  }
+
+  // A file of the model, empty, in a buffer of an earlier input where there is one.
+  int newFile() {
+    const int file = nextFile_++;
+    std::vector<uint8_t>& bytes = files_[file];
+    if (!spare_.empty()) {
+      bytes = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    bytes.clear();
+    return file;
+  }
+
+  // Bytes from .. to - 1 of the file may differ from what the last comparison saw.
+  void changed(int file, uint64_t from, uint64_t to) {
+    const auto [it, fresh] = changed_.try_emplace(file, from, to);
+    if (fresh) return;
+    it->second.first = std::min(it->second.first, from);
+    it->second.second = std::max(it->second.second, to);
+  }
+
+  // The file a name leads to: its length, and the bytes changed since the last comparison.
+  // (Each look at the disk is a system call or more: they are what an input costs.)
+  void compare(int path, int file) {
+    const std::vector<uint8_t>& bytes = files_.at(file);
+    const auto dirty = changed_.find(file);
+    struct stat status {};
+    if (dirty == changed_.end()) {
+      require(::stat(pathOf(path).c_str(), &status) == 0 &&
+                  static_cast<uint64_t>(status.st_size) == bytes.size(),
+              "a closed file has the model's length");
+      return;
+    }
+    const int fd = ::open(pathOf(path).c_str(), O_RDONLY | O_CLOEXEC);
+    require(fd >= 0 && ::fstat(fd, &status) == 0 &&
+                static_cast<uint64_t>(status.st_size) == bytes.size(),
+            "a closed file has the model's length");
+    const uint64_t to = std::min<uint64_t>(dirty->second.second, bytes.size());
+    const uint64_t from = std::min(dirty->second.first, to);
+    diskBytes_.resize(to - from);
+    const ssize_t got = ::pread(fd, diskBytes_.data(), diskBytes_.size(), static_cast<off_t>(from));
+    require(got == static_cast<ssize_t>(diskBytes_.size()) &&
+                std::memcmp(diskBytes_.data(), bytes.data() + from, diskBytes_.size()) == 0,
+            "a closed file holds the model's bytes");
+    ::close(fd);
   }
 
   template <typename T>
@@ -212,13 +281,13 @@ class Model {
   int16_t write1D(int kind, int16_t f, int32_t r, const uint8_t* v) {
     switch (kind) {
       case 0:
-        return pk::writeFieldInteger(fields_, f, r, as<int16_t>(v));
+        return pk::writeFieldInteger(*fields_, f, r, as<int16_t>(v));
       case 1:
-        return pk::writeFieldLong(fields_, f, r, as<int32_t>(v));
+        return pk::writeFieldLong(*fields_, f, r, as<int32_t>(v));
       case 2:
-        return pk::writeFieldSingle(fields_, f, r, as<float>(v));
+        return pk::writeFieldSingle(*fields_, f, r, as<float>(v));
       default:
-        return pk::writeFieldDouble(fields_, f, r, as<double>(v));
+        return pk::writeFieldDouble(*fields_, f, r, as<double>(v));
     }
   }
   int16_t read1D(int kind, int16_t f, int32_t r, uint8_t* out) {
@@ -226,25 +295,25 @@ class Model {
     switch (kind) {
       case 0: {
         int16_t v = 0;
-        code = pk::readFieldInteger(fields_, f, r, v);
+        code = pk::readFieldInteger(*fields_, f, r, v);
         put(v, out);
         break;
       }
       case 1: {
         int32_t v = 0;
-        code = pk::readFieldLong(fields_, f, r, v);
+        code = pk::readFieldLong(*fields_, f, r, v);
         put(v, out);
         break;
       }
       case 2: {
         float v = 0;
-        code = pk::readFieldSingle(fields_, f, r, v);
+        code = pk::readFieldSingle(*fields_, f, r, v);
         put(v, out);
         break;
       }
       default: {
         double v = 0;
-        code = pk::readFieldDouble(fields_, f, r, v);
+        code = pk::readFieldDouble(*fields_, f, r, v);
         put(v, out);
       }
     }
@@ -253,13 +322,13 @@ class Model {
   int16_t write2D(int kind, int16_t f, int32_t n, int32_t i, int32_t j, const uint8_t* v) {
     switch (kind) {
       case 0:
-        return pk::writeFieldInteger2D(fields_, f, n, i, j, as<int16_t>(v));
+        return pk::writeFieldInteger2D(*fields_, f, n, i, j, as<int16_t>(v));
       case 1:
-        return pk::writeFieldLong2D(fields_, f, n, i, j, as<int32_t>(v));
+        return pk::writeFieldLong2D(*fields_, f, n, i, j, as<int32_t>(v));
       case 2:
-        return pk::writeFieldSingle2D(fields_, f, n, i, j, as<float>(v));
+        return pk::writeFieldSingle2D(*fields_, f, n, i, j, as<float>(v));
       default:
-        return pk::writeFieldDouble2D(fields_, f, n, i, j, as<double>(v));
+        return pk::writeFieldDouble2D(*fields_, f, n, i, j, as<double>(v));
     }
   }
   int16_t read2D(int kind, int16_t f, int32_t n, int32_t i, int32_t j, uint8_t* out) {
@@ -267,25 +336,25 @@ class Model {
     switch (kind) {
       case 0: {
         int16_t v = 0;
-        code = pk::readFieldInteger2D(fields_, f, n, i, j, v);
+        code = pk::readFieldInteger2D(*fields_, f, n, i, j, v);
         put(v, out);
         break;
       }
       case 1: {
         int32_t v = 0;
-        code = pk::readFieldLong2D(fields_, f, n, i, j, v);
+        code = pk::readFieldLong2D(*fields_, f, n, i, j, v);
         put(v, out);
         break;
       }
       case 2: {
         float v = 0;
-        code = pk::readFieldSingle2D(fields_, f, n, i, j, v);
+        code = pk::readFieldSingle2D(*fields_, f, n, i, j, v);
         put(v, out);
         break;
       }
       default: {
         double v = 0;
-        code = pk::readFieldDouble2D(fields_, f, n, i, j, v);
+        code = pk::readFieldDouble2D(*fields_, f, n, i, j, v);
         put(v, out);
       }
     }
@@ -293,22 +362,28 @@ class Model {
   }
 
   void close(int16_t number) {
-    fields_.files().close(number);
+    fields_->files().close(number);
     opened_.erase(number);
   }
 
   std::string dir_;
-  pk::DataFields fields_;
+  std::optional<pk::DataFields> fields_;
   std::map<int, std::vector<uint8_t>> files_;  // every file the model knows
   std::map<int, int> onDisk_;                  // the file each path names
   int nextFile_ = 0;
   std::map<int16_t, Opened> opened_;
+  std::map<int, std::pair<uint64_t, uint64_t>> changed_;  // of each file
+  std::set<int> touched_;  // the paths opened or created since the last comparison
+  std::vector<std::vector<uint8_t>> spare_;  // buffers of an earlier input's files
+  std::string diskBytes_;                    // what a comparison reads
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Model model(pk::fuzz::freshScratchDirectory());
+  static Model model;
+  static const std::string dir = pk::fuzz::freshScratchDirectory();
+  model.restart(dir);
   Input in(data, size);
   for (int steps = 0; in.more() && steps < 400; ++steps) model.step(in);
   model.closeAllAndCompare();

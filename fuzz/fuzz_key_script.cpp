@@ -30,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "a key is one character or an extended key");
       }
     }
+    if (action.kind == pk::ScriptAction::Kind::Type) {
+      require(!action.text.empty(), "a type line has characters");
+    }
     if (action.kind == pk::ScriptAction::Kind::Wait) {
       require(action.ticks >= 0, "a wait does not go back in time");
     }

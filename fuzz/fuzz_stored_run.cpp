@@ -1,24 +1,30 @@
-// The stored-run readers: any bytes as the fields of a run directory go through the summary,
-// the intensity image, both phase images (building the phase raster where it is missing),
-// the printout and the averaging, as the menu entries run them on the headless machine.
-// None throws a data field error, and the work stays bounded by the files.
+// The stored-run readers: any bytes as the fields of a run directory go through the core's
+// readers (the summary, every ray's fields) and the pictures the menu entries paint once the
+// directory is chosen: the intensity image, both phase images (building the phase raster
+// where it is missing), the printout and the averaging. None throws a data field error, and
+// the work stays bounded by the files. The dialogs before them and the waits after them are
+// left out: one machine paints every input, and every key it reads is Enter.
 //
-// The input is a list of fields: one byte for the field, two for its length (least
-// significant first), then its bytes. Fields the input does not name are missing.
+// The input's first byte chooses the picture; then comes a list of fields: one byte for the
+// field, two for its length (least significant first), then its bytes. Fields the input does
+// not name are missing.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "app/key_script.h"
 #include "core/data_field.h"
 #include "core/phase_raster.h"
 #include "core/run_directory.h"
 #include "core/run_parameters.h"
+#include "core/stored_run.h"
 #include "fuzz/fuzz_support.h"
 #include "operations/averaging.h"
 #include "operations/intensity_image.h"
 #include "operations/phase_image.h"
 #include "operations/print_menu.h"
+#include "platform/machine.h"
+#include "platform/null_backend.h"
+#include "platform/program_exit.h"
 
 namespace {
 
@@ -50,34 +56,85 @@ void summary(const std::string& dir) {
   fields.files().closeAll();
 }
 
-// One menu entry on the headless machine started in the directory: the boxes of the
-// directory selection, Esc in the selector, time for the drawing, a key for what it shows.
-void throughTheMenu(const std::string& dir, const std::string& answers,
-                    const pk::ProgramBody& entry) {
-  pk::ReplayOptions options;
-  options.directory = dir;
-  options.printerFile = "/dev/null";  // takes every byte: the printer is ready
-  pk::runScript(answers + "wait 6\nkey esc\nwait 300\ntype x\n", options, entry);
+void rays(const std::string& dir) {
+  pk::DataFields fields(dir);
+  pk::RunState run;
+  run.dataDirectory = dir;
+  try {
+    if (!pk::missingRayFields(fields.fileSystem(), run).any()) pk::readStoredRays(fields, run);
+  } catch (const pk::ShortField&) {
+    // a per-ray field shorter than the run: refused, as a reader of the whole run must
+  }
+  fields.files().closeAll();
+}
+
+// One picture as its menu entry paints it once the directory is chosen: on the graphics
+// screen, the run's fields open where the entry opens them first.
+void paint(pk::Machine& machine, const std::string& dir, bool openFields,
+           void (*picture)(pk::Machine&, pk::RunState&)) {
+  pk::RunState run;
+  run.dataDirectory = dir;
+  try {
+    machine.setGraphicsMode();
+    machine.clearScreen();
+    if (openFields) pk::openRunFields(machine.dataFields(), run);
+    picture(machine, run);
+  } catch (const pk::ProgramExit&) {
+    // an error end of the entry: its screen is painted
+  }
+  machine.files().closeAll();
+}
+
+void intensityImage(pk::Machine& m, pk::RunState& r) {
+  pk::drawStoredIntensityImage(m, r);
+}
+void totalPhaseImage(pk::Machine& m, pk::RunState& r) {
+  pk::drawStoredPhaseImage(m, r, pk::kTotalPhaseImage);
+}
+void moduloPhaseImage(pk::Machine& m, pk::RunState& r) {
+  pk::drawStoredPhaseImage(m, r, pk::kModuloPhaseImage);
+}
+void printout(pk::Machine& m, pk::RunState& r) {
+  pk::printRunReport(m, r, 1);
+}
+
+struct Picture {
+  void (*paint)(pk::Machine&, pk::RunState&);
+  bool phase;  // needs the phase image's fields, and opens them itself
+};
+constexpr Picture kPictures[] = {{intensityImage, false},
+                                 {totalPhaseImage, true},
+                                 {moduloPhaseImage, true},
+                                 {printout, false},
+                                 {pk::averageOpenRaster, false}};
+constexpr size_t kPictureCount = sizeof kPictures / sizeof kPictures[0];
+
+void paintPicture(pk::Machine& machine, const std::string& dir, const Picture& picture) {
+  pk::RunState run;
+  run.dataDirectory = dir;
+  const pk::FileSystem& files = machine.fileSystem();
+  const bool present = picture.phase ? !pk::missingPhaseFields(files, run).any()
+                                     : !pk::missingRunFields(files, run).any();
+  if (present) paint(machine, dir, !picture.phase, picture.paint);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
   const std::string dir = pk::fuzz::freshScratchDirectory();
-  writeFields(dir, {reinterpret_cast<const char*>(data), size});
+  writeFields(dir, {reinterpret_cast<const char*>(data + 1), size - 1});
+  static pk::NullBackend backend = [] {
+    pk::NullBackend answering;
+    answering.answerEveryReadWith("\r");
+    return answering;
+  }();
+  // The printer takes every byte: /dev/null is ready.
+  static pk::Machine machine(backend, dir, "/dev/null");
   try {
     summary(dir);
-    throughTheMenu(dir, "",
-                   [](pk::Machine& m, pk::ProgramState& s) { pk::showIntensityImage(m, s.run); });
-    for (const int32_t mode : {pk::kTotalPhaseImage, pk::kModuloPhaseImage}) {
-      throughTheMenu(dir, "", [mode](pk::Machine& m, pk::ProgramState& s) {
-        pk::showPhaseImage(m, s.run, mode);
-      });
-    }
-    throughTheMenu(
-        dir, "", [](pk::Machine& m, pk::ProgramState& s) { pk::printIntensityImage(m, s.run, 1); });
-    throughTheMenu(dir, "type j\n",
-                   [](pk::Machine& m, pk::ProgramState& s) { pk::averageRaster(m, s.run); });
+    rays(dir);
+    paintPicture(machine, dir, kPictures[data[0] % kPictureCount]);
   } catch (const pk::FieldError& error) {
     pk::fuzz::require(false, pk::describeFieldError(error).c_str());
   }

@@ -74,6 +74,10 @@ class AveragingScreen : public AveragingObserver {
 void averageRaster(Machine& machine, RunState& run) {
   if (!confirmAveraging(machine)) return;
   selectDataDirectory(machine, run);
+  averageOpenRaster(machine, run);
+}
+
+void averageOpenRaster(Machine& machine, RunState& run) {
   machine.setGraphicsMode();
   machine.clearScreen();
   DataFields& fields = machine.dataFields();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/font.h"
 
@@ -27,7 +28,8 @@ void GraphicsScreen::reset() {
 }
 
 void GraphicsScreen::clear() {
-  std::fill(pixels_.begin(), pixels_.end(), 0);
+  // One memset: an instrumented build (the sanitizers, the fuzzer) checks each byte of a loop.
+  std::memset(pixels_.data(), 0, pixels_.size());
   for (auto& row : textLayer_) row.fill(' ');
   textRow_ = 1;
   textCol_ = 1;

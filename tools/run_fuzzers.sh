@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses of fuzz/ with clang in FUZZ_BUILD_DIR (default build-fuzz)
 # and runs each for FUZZ_SECONDS (default 300) on a working copy of its seed corpus,
-# FUZZ_JOBS at a time (default 4). Reports each harness's executions, coverage and findings;
+# FUZZ_JOBS at a time (default 4). Reports each harness's executions and their rate (a harness
+# should do at least 1000 a second, seed corpus included), coverage and findings;
 # the findings stay in findings/HARNESS/ of the build directory until the next run. Exits 1
 # when anything was found or nothing could run.
 # Without clang (or its fuzzer runtime) it says so and exits 0 if FUZZ_OPTIONAL is 1.
@@ -76,17 +77,18 @@ done
 wait
 
 status=0
-printf '%-22s %12s %8s %8s %9s  %s\n' harness executions cov ft corpus findings
+printf '%-22s %12s %8s %8s %8s %9s  %s\n' harness executions execs/s cov ft corpus findings
 for name in "${harnesses[@]}"; do
   log=$build/logs/$name.log
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+' "$log" | tail -1)
   cov=$(awk '{print $2}' <<<"$coverage")
   ft=$(awk '{print $4}' <<<"$coverage")
   corp=$(awk '{print $6}' <<<"$coverage")
   found=$(find "$build/findings/$name" -type f | wc -l)
-  printf '%-22s %12s %8s %8s %9s  %s\n' "$name" "${runs:-?}" "${cov:-?}" "${ft:-?}" \
-    "${corp:-?}" "$found"
+  printf '%-22s %12s %8s %8s %8s %9s  %s\n' "$name" "${runs:-?}" "${rate:-?}" "${cov:-?}" \
+    "${ft:-?}" "${corp:-?}" "$found"
   if [ -z "$runs" ] || [ "$found" -gt 0 ]; then
     status=1
     echo "  see $log and $build/findings/$name/"

@@ -1,8 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "base/cp437.h"
 #include "base/text.h"
@@ -12,6 +13,7 @@
 #include "ui/file_selector.h"
 #include "ui/menu_engine.h"
 #include "ui/viewer_text.h"
+#include "ui/viewer_window.h"
 
 namespace pk {
 namespace {
@@ -87,12 +89,24 @@ ViewerStep showViewerSegment(FileView& view, const ViewerSegment& piece) {
   }
 }
 
-ViewerStep showViewerLine(FileView& view, std::string_view line) {
-  for (const ViewerSegment& segment : viewerSegments(line, view.encoding, kLineWidth)) {
+ViewerStep showViewerSegments(FileView& view, const std::vector<ViewerSegment>& segments) {
+  for (const ViewerSegment& segment : segments) {
     const ViewerStep step = showViewerSegment(view, segment);
     if (step != ViewerStep::Continue) return step;
   }
   return ViewerStep::Continue;
+}
+
+// The file's lines as far as the user pages, each read in bounded parts.
+ViewerStep showViewerLines(FileView& view, LineReader& reader) {
+  ViewerLineParts parts(view.encoding, kLineWidth);
+  ViewerStep step = ViewerStep::Continue;
+  while (step == ViewerStep::Continue) {
+    const std::optional<LinePart> part = reader.readLinePart(kViewerWindowBytes);
+    if (!part) break;
+    step = showViewerSegments(view, parts.segmentsOf(*part));
+  }
+  return step;
 }
 
 // After the last line: Escape leaves, PgUp starts again; other keys are ignored.
@@ -136,9 +150,7 @@ void viewFile(Machine& machine, const std::string& name) {
     FileView view{machine, std::max<int64_t>(files.fileSize(path), 0), viewerEncodingOf(path)};
     screen.clearWindow(1, 1, 80, 25, kPageAttr, 0, 0);
     screen.writeText(1, 1, headerText(lastComponent(name), view.size), kHeaderAttr);
-    step = ViewerStep::Continue;
-    std::string line;
-    while (step == ViewerStep::Continue && reader.readLine(line)) step = showViewerLine(view, line);
+    step = showViewerLines(view, reader);
     reader.close();
     if (step == ViewerStep::Continue) {
       screen.writeText(kPercentColumn, 1, " 100 %", kHeaderAttr);

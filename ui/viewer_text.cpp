@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/cp437.h"
-#include "core/file_system.h"
 
 namespace pk {
 namespace {
@@ -58,16 +57,6 @@ void Utf8Check::feed(std::string_view bytes) {
       broken_ = true;
     }
   }
-}
-
-ViewerEncoding viewerEncodingOf(const std::string& absolutePath) {
-  LineReader reader;
-  if (!reader.open(absolutePath)) return ViewerEncoding::Bytes;
-  Utf8Check check;
-  std::string line;
-  // The line ends the reader takes away are ASCII and cannot split a character.
-  while (!check.broken() && reader.readLine(line)) check.feed(line);
-  return check.valid() ? ViewerEncoding::Utf8 : ViewerEncoding::Bytes;
 }
 
 std::vector<ViewerSegment> viewerSegments(std::string_view line, ViewerEncoding encoding,

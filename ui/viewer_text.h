@@ -1,6 +1,6 @@
 #pragma once
 // How the file viewer turns a file's lines into screen cells. A file that is valid UTF-8
-// from its first byte to its last is shown by its characters, each as its code page 437
+// (as far as ui/viewer_window.h looks) is shown by its characters, each as its code page 437
 // cell (a mark where the page has none, tabs to the next multiple of eight cells); any
 // other file byte for byte, as the page draws each byte.
 #include <cstddef>
@@ -29,9 +29,6 @@ class Utf8Check {
   int pending_ = 0;                         // continuation bytes still due
   unsigned char low_ = 0x80, high_ = 0xBF;  // the range the next continuation byte must be in
 };
-
-// Reads the whole file to decide; a file that cannot be read counts as bytes.
-ViewerEncoding viewerEncodingOf(const std::string& absolutePath);
 
 // A piece of a line as one screen row shows it: its cells and the file bytes it stands for.
 struct ViewerSegment {

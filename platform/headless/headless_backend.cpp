@@ -59,6 +59,10 @@ void HeadlessBackend::expand(const ScriptAction& action) {
         add(K::Key, key);
       }
       break;
+    case ScriptAction::Kind::Type:
+      // One step for the whole text: a long line costs its bytes, not a step per key.
+      add(K::Type, action.text);
+      break;
     case ScriptAction::Kind::AltTap:
       add(K::AltDown);
       add(K::HoldAlt, {}, ticks_ + kAltHoldLimit);
@@ -117,6 +121,14 @@ std::string HeadlessBackend::pollKey() {
         steps_.pop_front();
         return key;
       }
+      case K::Type:
+        if (step.next == step.text.size()) {
+          steps_.pop_front();
+          continue;
+        }
+        step.idled = !step.idled;
+        if (step.idled) return idle();
+        return std::string(1, step.text[step.next++]);
       case K::AltDown:
         altDown_ = true;
         altSeen_ = false;
@@ -138,6 +150,7 @@ std::string HeadlessBackend::pollKey() {
           steps_.pop_front();
           continue;
         }
+        if (onlyWaitingForInput()) skipIdlePollsBefore(step.tick);
         return idle();
       case K::Expect:
         if (visible(step.text)) {
@@ -184,8 +197,20 @@ std::string HeadlessBackend::idle() {
   // one that polls straight after polling is at work, e.g. drawing and watching for Esc.
   ticks_ += waiting_ || askedSincePoll_ ? kIdlePollTicks : kBusyPollTicks;
   askedSincePoll_ = false;
+  askedTimeSincePoll_ = false;
   if (ranOut_ && ticks_ - ranOutTick_ > kIdleAfterScript) endProgram();
   return {};
+}
+
+// A program blocked for a key, or polling for keys and Alt without looking at the time, does
+// the same at every idle poll until a key comes.
+bool HeadlessBackend::onlyWaitingForInput() const {
+  return (waiting_ || askedSincePoll_) && !askedTimeSincePoll_;
+}
+
+// The clock as the idle polls up to the last one before tick would leave it, in one step.
+void HeadlessBackend::skipIdlePollsBefore(int64_t tick) {
+  ticks_ += (tick - ticks_ - 1) / kIdlePollTicks * kIdlePollTicks;
 }
 
 // Nothing more to type: a program that blocks for a key is ended as a closed window would
@@ -207,6 +232,7 @@ bool HeadlessBackend::altHeld() {
 
 double HeadlessBackend::elapsedSeconds() {
   askedSincePoll_ = true;
+  askedTimeSincePoll_ = true;
   return static_cast<double>(ticks_) / kTicksPerSecond;
 }
 
@@ -318,6 +344,12 @@ void HeadlessBackend::finishAfterProgramEnd() {
         case K::Key:
           recordFailure(step.line, "the program has ended; keys are left unread");
           return;
+        case K::Type:
+          if (step.next < step.text.size()) {
+            recordFailure(step.line, "the program has ended; keys are left unread");
+            return;
+          }
+          break;
         case K::Expect:
           if (!visible(step.text)) {
             recordFailure(step.line,

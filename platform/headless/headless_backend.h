@@ -35,6 +35,7 @@ inline constexpr char kPrintScreenScan = 0x37;
 struct ScriptAction {
   enum class Kind {
     Keys,    // keys: key strings, one per poll
+    Type,    // text: characters (code page 437), one key each
     AltTap,  // a lone tap of Alt
     AltKey,  // keys[0] pressed while Alt is held
     AltDown,
@@ -118,6 +119,7 @@ class HeadlessBackend : public Backend {
       AltDown,
       AltUp,
       HoldAlt,
+      Type,  // text: the characters still to come from `next` on, each after an idle poll
       WaitUntil,
       Expect,
       Screen,
@@ -130,10 +132,14 @@ class HeadlessBackend : public Backend {
     int line = 0;
     std::string text;
     int64_t tick = 0;
+    size_t next = 0;
+    bool idled = false;  // the idle poll before text[next] has been
   };
 
   void expand(const ScriptAction& action);
   std::string idle();
+  bool onlyWaitingForInput() const;
+  void skipIdlePollsBefore(int64_t tick);
   std::string scriptExhausted();
   bool visible(const std::string& cp437Text) const;
   void takeScreen(const Step& step);
@@ -149,7 +155,8 @@ class HeadlessBackend : public Backend {
   std::string pictureDirectory_;
   WindowTitle title_;
   const Display* display_ = nullptr;
-  bool askedSincePoll_ = false;  // time or Alt asked for since the last poll
+  bool askedSincePoll_ = false;      // time or Alt asked for since the last poll
+  bool askedTimeSincePoll_ = false;  // the time asked for since the last poll
   std::vector<ScriptAction> actions_;
   size_t nextAction_ = 0;
   std::deque<Step> steps_;

@@ -12,6 +12,7 @@
 #include "core/recovery_file.h"
 #include "platform/program_exit.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/screen_checks.h"
 
 namespace pk {
 namespace {
@@ -122,9 +123,6 @@ TEST_F(ErrorEndRecovery, OnlyAChangedUsableDataSetIsKept) {
       {"changed, then read as fixed data again",
        kFixedData + kChangeSa + kFixedData + kMissingFields,
        {}},
-      {"changed, then emptied with Neu",
-       kFixedData + kChangeSa + "alt+d\ntype n\n" + kMissingFields,
-       {}},
       {"the plate tilted", kFixedData + kTiltPlate + kMissingFields, {"rett0001.opt"}},
   };
   for (const auto& c : cases) {
@@ -191,6 +189,69 @@ TEST_F(ErrorEndRecovery, EveryErrorEndKeepsTheChangedDataSet) {
     ASSERT_EQ(optFiles(), std::vector<std::string>{"rett0001.opt"});
     EXPECT_TRUE(sameOpticsFile(load("rett0001.opt"), session->state.optics));
     EXPECT_NE(stderr_.find("it is kept in " + dir_.file("rett0001.opt")), std::string::npos);
+  }
+}
+
+TEST_F(ErrorEndRecovery, EveryOrdinaryEndKeepsTheChangedDataSet) {
+  const struct {
+    const char* what;
+    std::string end;
+    bool ranOut;
+  } cases[] = {
+      {"Escape in the menu bar", "alt\nkey esc\nexpect-exit\n", false},
+      {"Escape in an open menu", "alt+d\nkey esc\nexpect-exit\n", false},
+      {"a second Alt tap in the menu bar", "alt\nalt\nexpect-exit\n", false},
+      {"Datei > Ende", "alt+d\ntype e\nexpect-exit\n", false},
+      {"a closed window", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : optFiles()) fs::remove(dir_.file(name));
+    auto session = run(kFixedData + kTiltPlate + c.end + "screen last\n");
+    EXPECT_EQ(session->result.exitStatus, 0);
+    EXPECT_EQ(session->result.scriptRanOut, c.ranOut);
+    const std::string kept = dir_.file("rett0001.opt");
+    ASSERT_EQ(optFiles(), std::vector<std::string>{"rett0001.opt"});
+    EXPECT_TRUE(sameOpticsFile(load("rett0001.opt"), session->state.optics));
+    EXPECT_EQ(session->state.recoveryFile, kept);
+    EXPECT_NE(stderr_.find("it is kept in " + kept + "\n"), std::string::npos) << stderr_;
+    EXPECT_EQ(session->backend.title(), "polariskop: geänderte Optikdaten gesichert in " + kept);
+
+    // The same end without a change keeps nothing and leaves the same last screen.
+    for (const std::string& name : optFiles()) fs::remove(dir_.file(name));
+    auto unchanged = run(kFixedData + c.end + "screen last\n");
+    EXPECT_EQ(optFiles(), std::vector<std::string>{});
+    EXPECT_EQ(stderr_, "");
+    EXPECT_EQ(unchanged->backend.title(), windowTitle(unchanged->state.optics.dataSetName));
+    EXPECT_TRUE(
+        test::sameCells(unchanged->snapshots.at("last").text, session->snapshots.at("last").text));
+  }
+}
+
+// Datei > Neu and Bearbeiten > Optikdaten neu clear the set: each keeps a changed one first,
+// and the work after it is kept again at the end.
+TEST_F(ErrorEndRecovery, ClearingTheDataSetKeepsItFirst) {
+  const struct {
+    const char* what;
+    std::string clear;
+  } cases[] = {
+      {"Datei > Neu", "alt+d\ntype n\n"},
+      {"Optikdaten neu", "alt+b\ntype n\nexpect Anzahl der optischen\nkey enter\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : optFiles()) fs::remove(dir_.file(name));
+    auto session = run(kFixedData + kTiltPlate + c.clear + kFixedData + kChangeSa +
+                       "alt+d\ntype e\nexpect-exit\n");
+    ASSERT_EQ(optFiles(), (std::vector<std::string>{"rett0001.opt", "rett0002.opt"}));
+    const OpticsDataSet tilted = load("rett0001.opt");
+    const OpticsDataSet changed = load("rett0002.opt");
+    EXPECT_NE(tilted.sa[2], 7.5);
+    EXPECT_EQ(changed.sa[2], 7.5);
+    EXPECT_FALSE(sameOpticsFile(tilted, changed));
+    EXPECT_EQ(session->state.recoveryFile, dir_.file("rett0002.opt"));
+    EXPECT_NE(stderr_.find("it is kept in " + dir_.file("rett0001.opt") + "\n"), std::string::npos)
+        << stderr_;
   }
 }
 

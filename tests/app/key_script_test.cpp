@@ -10,6 +10,7 @@
 
 #include "base/cp437.h"
 #include "platform/program_exit.h"
+#include "tests/support/memory_peak.h"
 #include "tests/support/scratch_directory.h"
 #include "ui/menu_engine.h"
 
@@ -160,6 +161,61 @@ TEST(KeyScript, VirtualClockStartsAtTenAndMovesOnlyWhileWaiting) {
   EXPECT_EQ(session->result.status, 0) << session->result.message;
   EXPECT_DOUBLE_EQ(afterWait, 1.5);
   EXPECT_EQ(times, (std::vector<std::string>{"10:00:00", "10:00:01", "23:59:59", "00:00:00"}));
+}
+
+// A program that only waits for a key lets a long wait pass in a few polls, on the clock the
+// idle polls would have reached; one that watches the time gets every poll.
+TEST(KeyScript, ALongWaitCostsFewPollsWhereNothingButAKeyIsAwaited) {
+  const struct {
+    const char* what;
+    ProgramBody body;
+    int64_t mostPolls;
+  } cases[] = {
+      {"a waiting read", [](Machine& m, ProgramState&) { m.readKeyWait(); }, 10},
+      {"polls for keys and Alt (the menu bar)",
+       [](Machine& m, ProgramState&) {
+         while (m.readKeyNoWait().empty()) m.isAltHeld();
+       },
+       10},
+      {"polls and watches the time (a timed box)",
+       [](Machine& m, ProgramState&) {
+         while (m.readKeyNoWait().empty()) m.elapsedSeconds();
+       },
+       1000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int64_t polls = 0;
+    ScriptSession session("wait 10000.005\ntype x\n", {});
+    session.backend.setPollWatch([&] { ++polls; });
+    c.body(session.machine, session.state);
+    // The wait's end on the idle polls' 10 ms steps (from a first busy poll of 1 ms or not),
+    // then the key's own idle poll.
+    const int64_t idle = HeadlessBackend::kIdlePollTicks;
+    EXPECT_GE(session.backend.ticks(), 10000005 + idle);
+    EXPECT_LE(session.backend.ticks(), 10000005 + 2 * idle);
+    if (c.mostPolls < 1000000) {
+      EXPECT_LE(polls, c.mostPolls);
+    } else {
+      EXPECT_GE(polls, 1000000);
+    }
+  }
+}
+
+// A 16 MiB type line costs a few times its bytes, not a step of its own per key.
+TEST(KeyScript, ALongTypeLineCostsMemoryInProportionToItsBytes) {
+  const size_t length = size_t{16} << 20;
+  const std::string script = "type " + std::string(length, 'a') + "x\n";
+  std::string firstTwo;
+  const std::optional<int64_t> growth = test::peakMemoryGrowth([&] {
+    auto session = runScript(script, {}, [&](Machine& m, ProgramState&) {
+      firstTwo = m.readKeyWait() + m.readKeyWait();
+    });
+    EXPECT_EQ(session->result.status, 1);  // keys left unread
+  });
+  if (!growth) GTEST_SKIP() << "the peak of the resident set cannot be reset here";
+  EXPECT_EQ(firstTwo, "aa");
+  EXPECT_LT(*growth, static_cast<int64_t>(16 * length)) << *growth / (1 << 20) << " MiB";
 }
 
 TEST(KeyScript, ExpectWaitsForTheTextAndFailsAfterSixtySeconds) {

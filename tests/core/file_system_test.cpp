@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,34 @@ TEST(LineReader, LinesEndAtCrLfLfOrALoneCr) {
   EXPECT_EQ(linesOf(tree, std::string("x\0y\tz\r", 6)), Lines{std::string("x\0y\tz", 5)});
   LineReader missing;
   EXPECT_FALSE(missing.open(tree.path("missing")));
+}
+
+// Parts of at most three bytes, written as "text|" where a part ends its line.
+std::string partsOf(const test::TempTree& tree, const std::string& content) {
+  tree.file("text", content);
+  LineReader reader;
+  EXPECT_TRUE(reader.open(tree.path("text")));
+  std::string parts;
+  while (const std::optional<LinePart> part = reader.readLinePart(3)) {
+    parts += part->text + (part->lineEnds ? "|" : "+");
+  }
+  return parts;
+}
+
+TEST(LineReader, PartsOfALineHoldAtMostTheirLengthAndEndWhereTheLineEnds) {
+  test::TempTree tree;
+  const struct {
+    std::string content;
+    std::string parts;
+  } cases[] = {
+      {"", ""},
+      {"\n", "|"},
+      {"ab\ncdefgh\r\nijk", "ab|cde+fgh+|ijk+|"},
+      // A line end right after a full part, and one split from it, CR LF across the bound.
+      {"abc\ndef\r\ng\r", "abc+|def+|g|"},
+      {"abcdefg", "abc+def+g|"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(partsOf(tree, c.content), c.parts) << c.content;
 }
 
 TEST(FileSystem, ProbeTellsExistingFreeAndImpossibleNames) {

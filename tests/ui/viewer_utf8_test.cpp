@@ -2,12 +2,17 @@
 // that is not valid UTF-8 throughout shown byte for byte as before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/memory_peak.h"
 #include "tests/support/selector_fixture.h"
 #include "ui/file_selector.h"
 #include "ui/viewer_text.h"
+#include "ui/viewer_window.h"
 
 namespace pk {
 namespace {
@@ -89,6 +94,79 @@ TEST_F(ViewerUtf8, LongLinesSplitAtEightyCharactersAndTheShareCountsBytes) {
   EXPECT_EQ(rowOf(page, 25), padded(repeated("ä", 20), 20));
   // Twelve lines of 160 + 2 and 40 + 2 bytes, and the waiting row's 160 + 2, of 6030 bytes.
   EXPECT_EQ(textAt(page, 72, 1, 5), " 43 %");
+}
+
+// A long line read in parts gives the segments of the whole line, whatever the parts cut:
+// characters, a byte order mark, tabs, the segment bounds.
+TEST(ViewerLineParts, GiveTheSegmentsOfTheWholeLine) {
+  const struct {
+    std::string line;
+    ViewerEncoding encoding;
+  } cases[] = {
+      {repeated("0123456789", 50), ViewerEncoding::Bytes},
+      {repeated("ä€x", 90) + "\xEF\xBB\xBF" + repeated("\xF0\x9F\x98\x80", 100),
+       ViewerEncoding::Utf8},
+      {repeated("a", 80) + "\xEF\xBB\xBF\xEF\xBB\xBF" + repeated("ü", 81), ViewerEncoding::Utf8},
+      {repeated("ab\tcde\t", 70) + repeated("a", 80) + "\tb", ViewerEncoding::Utf8},
+      {"", ViewerEncoding::Utf8},
+  };
+  for (const auto& c : cases) {
+    const std::vector<ViewerSegment> whole = viewerSegments(c.line, c.encoding, 80);
+    for (const size_t length : {1, 2, 3, 5, 80, 81, 1000}) {
+      ViewerLineParts parts(c.encoding, 80);
+      std::vector<ViewerSegment> got;
+      for (size_t at = 0;; at += length) {
+        LinePart part{c.line.substr(std::min(at, c.line.size()), length), false};
+        part.lineEnds = at + length >= c.line.size();
+        for (ViewerSegment& segment : parts.segmentsOf(part)) got.push_back(std::move(segment));
+        if (part.lineEnds) break;
+      }
+      ASSERT_EQ(got.size(), whole.size()) << length;
+      for (size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ(got[i].cells, whole[i].cells) << length << " " << i;
+        EXPECT_EQ(got[i].bytes, whole[i].bytes) << length << " " << i;
+      }
+    }
+  }
+}
+
+// The encoding is decided on the file's first 64 KiB: a stray byte after them does not
+// count, one inside does, and a character that the window's end cuts is no stray byte.
+TEST_F(ViewerUtf8, TheEncodingIsDecidedOnTheFirstWindowOfTheFile) {
+  const std::string window(kViewerWindowBytes - 1, 'a');
+  const struct {
+    std::string content;
+    std::string row2;
+  } cases[] = {
+      {"Prüfmessung\n" + window + "\xFF\n", "Prüfmessung"},
+      {"Prüfmessung\n" + window + "ü\n", "Prüfmessung"},
+      {"Prüfmessung\n\xFF" + window + "\n", "Pr├╝fmessung"},
+  };
+  for (const auto& c : cases) {
+    tree.file("home/work/text.txt", c.content);
+    EXPECT_EQ(viewerEncodingOf(tree.path("home/work/text.txt")),
+              c.row2 == "Prüfmessung" ? ViewerEncoding::Utf8 : ViewerEncoding::Bytes);
+    auto session = view(c.content, "screen page\n");
+    EXPECT_EQ(textAt(shot(*session, "page"), 1, 2, 12).substr(0, c.row2.size()), c.row2);
+  }
+}
+
+// A sparse file of 1 GiB, one line of zeros: the first page shows at once, from a window of
+// the file, and the memory it takes does not grow with the file.
+TEST_F(ViewerUtf8, AHugeFileOfOneLineShowsItsFirstPageFromAWindow) {
+  const std::string path = tree.path("home/work/sparse.txt");
+  tree.file("home/work/sparse.txt");
+  std::filesystem::resize_file(path, uint64_t{1} << 30);
+  std::unique_ptr<ScriptSession> session;
+  const std::optional<int64_t> growth = test::peakMemoryGrowth(
+      [&] { session = select("key down\nkey f3\nscreen page\nkey esc\nkey esc\n", "*.txt"); });
+  const TextScreen& page = shot(*session, "page");
+  EXPECT_NE(rowOf(page, 1).find(" 1073741824 Bytes"), std::string::npos);
+  EXPECT_EQ(page.rowText(25), std::string(80, '\0'));
+  EXPECT_EQ(textAt(page, 72, 1, 4), " 0 %");
+  if (growth) {
+    EXPECT_LT(*growth, int64_t{100} << 20) << *growth / (1 << 20) << " MiB";
+  }
 }
 
 // A tab goes on to the next multiple of eight within the row, at most to the row's end;
