@@ -64,13 +64,16 @@ install: build
 deb: build
 	cd build && cpack -G DEB
 
-# The benchmark programs, then the largest run as a whole process (files on disk) on 1, 2 and
-# all hardware threads.
+# The benchmark programs (bench_run_stages: the stages of the largest run in one process),
+# a process's start and exit (polariskop-cli --version against a C hello-world), then the
+# largest run as a whole process (files on disk) on 1, 2 and all hardware threads.
 LARGEST_RUN := run --fixed --radius 10 --rings 400 --outer 1024 --mirror 9 --dim r
 
 bench: build
 	for b in build/bench_*; do $$b; done
 	@echo "$$(nproc) hardware threads, load average $$(cut -d' ' -f1-3 /proc/loadavg)"
+	cc -O2 -o build/hello_world bench/hello_world.c
+	hyperfine -N --warmup 20 --runs 300 ./build/hello_world "./build/polariskop-cli --version"
 	dir=$$(mktemp -d) && trap 'rm -rf "$$dir"' EXIT && \
 	  hyperfine -N --warmup 5 --runs 40 -L threads 1,2,$$(nproc) \
 	    "./build/polariskop-cli $(LARGEST_RUN) --out $$dir --threads {threads}"

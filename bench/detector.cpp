@@ -10,7 +10,7 @@
 #include "core/bundle_trace.h"
 #include "core/detector_measurement.h"
 #include "core/fixed_data.h"
-#include "core/surface_trace.h"
+#include "core/trace_plan.h"
 
 namespace {
 

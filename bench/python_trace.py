@@ -3,11 +3,13 @@
 
 Fixed data, R = 10, N = 400, M = 1024, mirror 9 (351169 rays), dimensioning e: the CLI as a
 process writing its data directory, timed from outside, against polariskop.trace alone and
-trace followed by Run.write, which writes the same files. Medians of --repeat runs.
+trace followed by Run.write, which writes the same files; then polariskop.trace on 1, 2, 4, 8
+and all threads against one. Medians of --repeat runs.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python_trace.py --cli build/polariskop-cli
 """
 import argparse
+import os
 import statistics
 import subprocess
 import tempfile
@@ -18,6 +20,7 @@ import polariskop
 
 GRID = dict(radius=10, rings=400, outer=1024, mirror=9, dim="e")
 TARGET = 1.2
+SPEED_UP_TARGET = 5
 
 
 def median_seconds(action, repeat):
@@ -65,6 +68,17 @@ def main():
           f"{written / cli:5.2f} x the CLI")
     print(f"  same files as the CLI: {'yes' if same else 'NO'}; target <= {TARGET} x: "
           f"{'met' if written <= TARGET * cli else 'NOT met'}")
+
+    every = len(os.sched_getaffinity(0))
+    print(f"polariskop.trace on threads, medians of {args.repeat}:")
+    one = seconds = None
+    for threads in sorted({n for n in (1, 2, 4, 8) if n <= every} | {every}):
+        seconds = median_seconds(lambda: polariskop.trace(optics, **GRID, threads=threads),
+                                 args.repeat)
+        one = one or seconds
+        print(f"  {threads:3d} threads  {seconds * 1000:8.1f} ms  {one / seconds:5.2f} x one thread")
+    print(f"  all {every} threads against one: target >= {SPEED_UP_TARGET} x: "
+          f"{'met' if one / seconds >= SPEED_UP_TARGET else 'NOT met'}")
 
 
 if __name__ == "__main__":

@@ -9,7 +9,7 @@
 #include "core/bundle_grid.h"
 #include "core/bundle_trace.h"
 #include "core/fixed_data.h"
-#include "core/surface_trace.h"
+#include "core/trace_plan.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "core/detector_measurement.h"
 #include "core/raster_maps.h"
 #include "core/ray_run.h"
-#include "core/surface_trace.h"
+#include "core/trace_plan.h"
 #include "operations/ray_computation.h"
 #include "platform/machine.h"
 #include "platform/null_backend.h"

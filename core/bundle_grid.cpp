@@ -64,9 +64,9 @@ float ringRayWeight(const BundleGrid& grid, int k) {
 std::vector<RayPlace> rayPlaces(const BundleGrid& grid) {
   std::vector<RayPlace> places;
   places.reserve(static_cast<size_t>(grid.totalRays));
-  for (int k = 1; k <= grid.ringCount; ++k) {
-    for (int j = 1; j <= grid.pointsPerRing[k]; ++j) {
-      places.push_back({static_cast<int16_t>(k), static_cast<int16_t>(j)});
+  for (const RingRange ring : RingRanges(grid)) {
+    for (int j = 1; j <= ring.points; ++j) {
+      places.push_back({static_cast<int16_t>(ring.k), static_cast<int16_t>(j)});
     }
   }
   places.push_back({});

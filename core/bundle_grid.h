@@ -58,6 +58,49 @@ bool withinCapacity(const BundleGrid& grid);
 // weight is that share relative to a ray of ring 1.
 float ringRayWeight(const BundleGrid& grid, int k);
 
+// Ring k of a grid with its rays in ray order: rays firstRay .. lastRay() (counted from 1),
+// one for each of its points.
+struct RingRange {
+  int k = 0;
+  int16_t points = 0;
+  int32_t firstRay = 0;
+  int32_t lastRay() const { return firstRay + points - 1; }
+};
+
+// The rings 1 .. ringCount of pointsPerRing (element 0 unused) in order, each with its rays:
+// for (const RingRange ring : RingRanges(grid)) ...
+class RingRanges {
+ public:
+  RingRanges(const std::vector<int16_t>& pointsPerRing, int ringCount)
+      : points_(pointsPerRing), ringCount_(ringCount) {}
+  explicit RingRanges(const BundleGrid& grid) : RingRanges(grid.pointsPerRing, grid.ringCount) {}
+
+  class Iterator {
+   public:
+    Iterator(const std::vector<int16_t>& points, int k, int32_t firstRay)
+        : points_(&points),
+          ring_{k, k < static_cast<int>(points.size()) ? points[k] : int16_t{0}, firstRay} {}
+    const RingRange& operator*() const { return ring_; }
+    Iterator& operator++() {
+      ring_.firstRay += ring_.points;
+      ++ring_.k;
+      ring_.points = ring_.k < static_cast<int>(points_->size()) ? (*points_)[ring_.k] : 0;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return ring_.k != other.ring_.k; }
+
+   private:
+    const std::vector<int16_t>* points_;
+    RingRange ring_;
+  };
+  Iterator begin() const { return Iterator(points_, 1, 1); }
+  Iterator end() const { return Iterator(points_, ringCount_ + 1, 0); }
+
+ private:
+  const std::vector<int16_t>& points_;
+  int ringCount_;
+};
+
 // Where ray r of the grid starts: ring k (1 .. N) and point j on it (1 ..); the central ray,
 // the last, has ring 0 and point 0.
 struct RayPlace {

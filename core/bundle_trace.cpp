@@ -7,9 +7,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <map>
 
 #include "base/angles.h"
+#include "core/ray_batch.h"
 #include "core/worker_threads.h"
 
 namespace pk {
@@ -48,17 +51,16 @@ struct Ring {
 class StartingRays {
  public:
   explicit StartingRays(const BundleGrid& grid) {
-    int32_t rays = 0;
-    for (int k = 1; k <= grid.ringCount; ++k) {
-      const int16_t points = grid.pointsPerRing[k];
-      auto table = angles_.find(points);
-      if (table == angles_.end()) table = angles_.emplace(points, startAngles(points)).first;
-      const double rk = std::sqrt(static_cast<double>(k) / grid.ringCount) * grid.bundleRadius;
-      const float weight = ringRayWeight(grid, k);
-      rings_.push_back({rays, points, rk, weight, &table->second});
-      rays += points;
+    for (const RingRange ring : RingRanges(grid)) {
+      auto table = angles_.find(ring.points);
+      if (table == angles_.end()) {
+        table = angles_.emplace(ring.points, startAngles(ring.points)).first;
+      }
+      const double rk = std::sqrt(static_cast<double>(ring.k) / grid.ringCount) * grid.bundleRadius;
+      const float weight = ringRayWeight(grid, ring.k);
+      rings_.push_back({ring.firstRay - 1, ring.points, rk, weight, &table->second});
+      count_ = ring.lastRay();
     }
-    count_ = rays;
   }
   int32_t count() const { return count_; }
 
@@ -126,12 +128,12 @@ class BundleArrays {
         plateReached_(bundle.plateReached.data()),
         firstFailure_(bundle.firstFailure.data()),
         plateAngles_(bundle.plateAngles.data()),
-        lossCount_(bundle.lossStart.data() + 1) {}
+        lossEnd_(bundle.lossStart.data() + 1) {}
 
-  // Ray r's results; lossStart[r + 1] holds the number of its losses until the counts are
-  // summed up.
+  // Ray r's results; lossStart[r + 1] holds the losses of its task up to its own until the
+  // tasks are joined.
   void keep(int32_t r, const TraceResult& result, const RayState& ray, float weight,
-            size_t lossCount) const {
+            size_t lossEnd) const {
     x_[r] = storedCoordinate(ray.P1);
     y_[r] = storedCoordinate(ray.P2);
     weight_[r] = weight;
@@ -139,7 +141,7 @@ class BundleArrays {
     plateReached_[r] = result.plateReached ? 1 : 0;
     firstFailure_[r] = result.firstFailure;
     plateAngles_[r] = result.plateAngles;
-    lossCount_[r] = static_cast<int32_t>(lossCount);
+    lossEnd_[r] = static_cast<int32_t>(lossEnd);
   }
 
  private:
@@ -150,7 +152,7 @@ class BundleArrays {
   uint8_t* plateReached_;
   int16_t* firstFailure_;
   PlateAngles* plateAngles_;
-  int32_t* lossCount_;
+  int32_t* lossEnd_;
 };
 
 // Traces the rays first .. end - 1 of the rings in batches. Rays after an overlap that an
@@ -180,13 +182,13 @@ void traceRays(const TracePlan& plan, const StartingRays& starts, int32_t first,
         }
         return;
       }
-      arrays.keep(r + l, result, batch.ray(l), batch.weight(l), task.losses.size() - before);
+      arrays.keep(r + l, result, batch.ray(l), batch.weight(l), task.losses.size());
     }
   }
 }
 
-// A new array of n elements, its pages mapped in one go: one system call costs far less
-// than a page fault for each page on first touch.
+// A new array of n elements, its pages mapped in one go (one system call costs far less
+// than a page fault for each page on first touch), then set to zeros.
 template <typename T>
 void allocate(std::vector<T>& v, size_t n) {
   v.reserve(n);
@@ -196,15 +198,6 @@ void allocate(std::vector<T>& v, size_t n) {
   const uintptr_t end = (first + n * sizeof(T)) & ~(page - 1);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
   v.resize(n);
-}
-
-void allocateFor(TracedBundle& bundle, int32_t rays) {
-  const auto n = static_cast<size_t>(rays);
-  for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) allocate(*v, n);
-  allocate(bundle.plateReached, n);
-  allocate(bundle.firstFailure, n);
-  allocate(bundle.plateAngles, n);
-  allocate(bundle.lossStart, n + 1);
 }
 
 // The arrays cut to the rays kept.
@@ -217,11 +210,32 @@ void keepOnly(TracedBundle& bundle, int32_t rays) {
   bundle.lossStart.resize(n + 1);
 }
 
-// The tasks' losses joined in ray order up to the first overlap, the counts turned into
-// starts, and the arrays cut to the rays kept.
-void joinTasks(TracedBundle& bundle, std::vector<TaskLosses>& tasks, int32_t raysOnRings) {
+// The arrays made for the rays side by side, each by one thread: their pages are mapped and
+// zeroed at once.
+void allocateFor(TracedBundle& bundle, int32_t rays, int threads) {
+  const auto n = static_cast<size_t>(rays);
+  const std::function<void()> arrays[] = {
+      [&] { allocate(bundle.x, n); },
+      [&] { allocate(bundle.y, n); },
+      [&] { allocate(bundle.weight, n); },
+      [&] { allocate(bundle.delta, n); },
+      [&] { allocate(bundle.lossStart, n + 1); },
+      [&] { allocate(bundle.firstFailure, n); },
+      [&] { allocate(bundle.plateReached, n); },
+      [&] { allocate(bundle.plateAngles, n); },
+  };
+  runTasks(threads, static_cast<int>(std::size(arrays)), [&](int a) { arrays[a](); });
+}
+
+// The tasks' losses joined in ray order up to the first overlap, each task's loss ends moved
+// on by the losses of the tasks before it (on the threads, where there are any), and the
+// arrays cut to the rays kept.
+void joinTasks(TracedBundle& bundle, std::vector<TaskLosses>& tasks, int32_t raysOnRings,
+               int threads) {
   int32_t kept = raysOnRings;
+  std::vector<int32_t> lossesBefore;
   for (TaskLosses& task : tasks) {
+    lossesBefore.push_back(static_cast<int32_t>(bundle.losses.size()));
     bundle.losses.insert(bundle.losses.end(), task.losses.begin(), task.losses.end());
     if (task.overlapRay != INT32_MAX) {
       kept = task.overlapRay;
@@ -231,7 +245,14 @@ void joinTasks(TracedBundle& bundle, std::vector<TaskLosses>& tasks, int32_t ray
     }
   }
   bundle.lossStart[0] = 0;
-  for (int32_t r = 0; r < kept; ++r) bundle.lossStart[r + 1] += bundle.lossStart[r];
+  if (!bundle.losses.empty()) {
+    runTasks(threads, static_cast<int>(lossesBefore.size()), [&](int t) {
+      const int32_t offset = lossesBefore[static_cast<size_t>(t)];
+      if (offset == 0) return;
+      const int32_t end = std::min(kept, (t + 1) * kRaysPerTask);
+      for (int32_t r = t * kRaysPerTask; r < end; ++r) bundle.lossStart[r + 1] += offset;
+    });
+  }
   bundle.rayCount = kept;
   if (bundle.overlap) keepOnly(bundle, kept);
 }
@@ -250,8 +271,7 @@ void traceCentralRay(const TracePlan& plan, TracedBundle& bundle) {
     keepOnly(bundle, r);
     return;
   }
-  BundleArrays(bundle).keep(r, result, central, weight, bundle.losses.size() - before);
-  bundle.lossStart[r + 1] += bundle.lossStart[r];
+  BundleArrays(bundle).keep(r, result, central, weight, bundle.losses.size());
   bundle.rayCount = r + 1;
 }
 
@@ -259,20 +279,15 @@ void traceCentralRay(const TracePlan& plan, TracedBundle& bundle) {
 
 std::vector<int32_t> lastRayOfRing(const BundleGrid& grid) {
   std::vector<int32_t> last(static_cast<size_t>(grid.ringCount) + 1, 0);
-  int32_t rays = 0;
-  for (int k = 1; k <= grid.ringCount; ++k) {
-    rays += grid.pointsPerRing[k];
-    last[k] = rays;
-  }
+  for (const RingRange ring : RingRanges(grid)) last[static_cast<size_t>(ring.k)] = ring.lastRay();
   return last;
 }
 
 std::vector<float> startingWeights(const BundleGrid& grid) {
   std::vector<float> weights;
   weights.reserve(static_cast<size_t>(grid.totalRays));
-  for (int k = 1; k <= grid.ringCount; ++k) {
-    weights.insert(weights.end(), static_cast<size_t>(grid.pointsPerRing[k]),
-                   ringRayWeight(grid, k));
+  for (const RingRange ring : RingRanges(grid)) {
+    weights.insert(weights.end(), static_cast<size_t>(ring.points), ringRayWeight(grid, ring.k));
   }
   weights.push_back(kCentralRayWeight);
   return weights;
@@ -283,7 +298,7 @@ TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int thre
   const StartingRays starts(grid);
   const int32_t rays = starts.count();
   TracedBundle bundle;
-  allocateFor(bundle, rays + 1);
+  allocateFor(bundle, rays + 1, threads);
   const int taskCount = static_cast<int>((rays + kRaysPerTask - 1) / kRaysPerTask);
   std::vector<TaskLosses> tasks(static_cast<size_t>(taskCount));
   std::atomic<int32_t> firstOverlap{INT32_MAX};
@@ -292,7 +307,7 @@ TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int thre
     traceRays(plan, starts, first, std::min(rays, first + kRaysPerTask), lanes, bundle,
               tasks[static_cast<size_t>(t)], firstOverlap);
   });
-  joinTasks(bundle, tasks, rays);
+  joinTasks(bundle, tasks, rays, threads);
   if (!bundle.overlap) traceCentralRay(plan, bundle);
   return bundle;
 }

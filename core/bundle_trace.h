@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "core/bundle_grid.h"
-#include "core/surface_trace.h"
+#include "core/trace_outcome.h"
 
 namespace pk {
+
+struct TracePlan;
 
 struct TracedBundle {
   // Rays traced and kept: all of the grid, or those before the ray that met an overlap.

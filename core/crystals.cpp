@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "core/optics_data_set.h"
 #include "core/run_arguments.h"
-#include "core/surface_trace.h"
+#include "core/surface_step.h"
 
 namespace pk {
 namespace {

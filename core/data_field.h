@@ -123,7 +123,8 @@ class DataFields {
   void writeSingle(int16_t file, int32_t record, float value, int16_t site);
   void writeDouble(int16_t file, int32_t record, double value, int16_t site);
   // The values as records firstRecord, firstRecord + 1, ... of a field of 4-byte records, in
-  // one transfer: the bytes, and any failure's code, of writing them one by one.
+  // one transfer: the bytes, and any failure's code, of writing them one by one. Transfers to
+  // different fields may run on different threads at once.
   void writeSingles(int16_t file, int32_t firstRecord, const std::vector<float>& values,
                     int16_t site);
   float readSingle2D(int16_t file, int32_t n, int32_t i, int32_t j, int16_t site);

@@ -11,7 +11,7 @@
 #include "core/crystals.h"
 #include "core/optics_data_set.h"
 #include "core/run_arguments.h"
-#include "core/surface_trace.h"
+#include "core/surface_step.h"
 #include "core/worker_threads.h"
 
 namespace pk {

@@ -6,7 +6,7 @@
 
 #include "core/bundle_grid.h"
 #include "core/run_directory.h"
-#include "core/surface_trace.h"
+#include "core/trace_outcome.h"
 
 namespace pk {
 

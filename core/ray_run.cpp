@@ -1,12 +1,15 @@
 #include "core/ray_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "core/bundle_trace.h"
 #include "core/data_field.h"
 #include "core/raster.h"
 #include "core/run_parameters.h"
+#include "core/trace_plan.h"
+#include "core/worker_threads.h"
 
 namespace pk {
 namespace {
@@ -16,16 +19,44 @@ void reportLosses(RunObserver& observer, std::vector<int16_t>::const_iterator fi
   for (; first != last; ++first) observer.rayLost(*first);
 }
 
-// The per-ray fields of the rays kept, each in one transfer, in the order one ray's fields are
-// written: its phase (when any ray reached the plate), its weight and its landing point.
-void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bundle) {
+// One per-ray field of the rays kept and the site of its writes.
+struct PerRayField {
+  int16_t file;
+  const std::vector<float>& values;
+  int16_t site;
+};
+
+// The per-ray fields of the rays kept, each in one transfer, side by side on the threads, in
+// the order one ray's fields are written: its phase (when any ray reached the plate), its
+// weight and its landing point. A failure is told of the first field in that order that
+// failed; no field after it is begun once it failed, though on more threads some may have
+// been written before.
+void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bundle, int threads) {
+  std::vector<PerRayField> perRay;
   const auto& reached = bundle.plateReached;
   if (std::find(reached.begin(), reached.end(), 1) != reached.end()) {
-    fields.writeSingles(run.deltaFile, 1, bundle.delta, 116);
+    perRay.push_back({run.deltaFile, bundle.delta, 116});
   }
-  fields.writeSingles(run.inullFile, 1, bundle.weight, 104);
-  fields.writeSingles(run.xkoordFile, 1, bundle.x, 105);
-  fields.writeSingles(run.ykoordFile, 1, bundle.y, 106);
+  perRay.push_back({run.inullFile, bundle.weight, 104});
+  perRay.push_back({run.xkoordFile, bundle.x, 105});
+  perRay.push_back({run.ykoordFile, bundle.y, 106});
+  std::vector<std::optional<FieldError>> failures(perRay.size());
+  std::atomic<size_t> firstFailed{perRay.size()};
+  runTasks(threads, static_cast<int>(perRay.size()), [&](int t) {
+    const auto f = static_cast<size_t>(t);
+    if (f > firstFailed) return;
+    try {
+      fields.writeSingles(perRay[f].file, 1, perRay[f].values, perRay[f].site);
+    } catch (const FieldError& failure) {
+      failures[f] = failure;
+      size_t known = firstFailed;
+      while (f < known && !firstFailed.compare_exchange_weak(known, f)) {
+      }
+    }
+  });
+  for (const std::optional<FieldError>& failure : failures) {
+    if (failure) throw *failure;
+  }
 }
 
 // Every ray of the grid traced, then told of and stored as if each ray were traced and stored
@@ -48,7 +79,7 @@ std::optional<SurfaceOverlap> replayTrace(DataFields& fields, const RunSetup& se
   }
   reportLosses(observer, lossesBefore(told), lossesBefore(bundle.rayCount));  // the central ray
   if (bundle.rayCount > 0) run.rayNumber = bundle.rayCount;
-  storeRays(fields, run, bundle);
+  storeRays(fields, run, bundle, setup.threads);
   if (bundle.overlap) {
     run.rayNumber = bundle.rayCount + 1;
     reportLosses(observer, bundle.overlapRayLosses.begin(), bundle.overlapRayLosses.end());

@@ -10,7 +10,7 @@
 #include "core/computation_summary.h"
 #include "core/optics_data_set.h"
 #include "core/run_directory.h"
-#include "core/surface_trace.h"
+#include "core/trace_outcome.h"
 
 namespace pk {
 

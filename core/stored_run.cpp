@@ -22,9 +22,9 @@ constexpr const char* kRayFields[] = {kParametField, kXkoordField, kYkoordField,
 
 bool raysFitTheirRings(const RunParameters& p) {
   int64_t rays = 1;
-  for (int k = 1; k <= p.ringCount; ++k) {
-    if (p.pointsPerRing[k] < 1) return false;
-    rays += p.pointsPerRing[k];
+  for (const RingRange ring : RingRanges(p.pointsPerRing, p.ringCount)) {
+    if (ring.points < 1) return false;
+    rays += ring.points;
   }
   return rays == p.totalRays && p.totalRays - 1 < kRayCapacity;
 }

@@ -1,10 +1,9 @@
-#include "core/surface_trace.h"
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 #include "core/optics_data_set.h"
+#include "core/ray_batch.h"
 #include "core/vector_lanes.h"
 
 namespace pk {
@@ -345,7 +344,7 @@ namespace {
 
 // The batch's first lanes as a set of lanes for the passes: whole vectors of four.
 struct VectorLanes {
-  RayBatch::Lanes& lanes;
+  RayLanes& lanes;
   int lanesUsed;
   bool avx2;
   int count() const { return lanesUsed; }

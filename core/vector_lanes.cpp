@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "core/ray_batch.h"
+
 namespace pk {
 
 namespace portable_lanes {
@@ -203,7 +205,7 @@ bool hasAvx2Lanes() {
   return has;
 }
 
-bool stepLaneVectors(RayBatch::Lanes& lanes, int vectors, const SurfaceStep& step, bool reflect,
+bool stepLaneVectors(RayLanes& lanes, int vectors, const SurfaceStep& step, bool reflect,
                      int16_t* status, bool avx2) {
   if (avx2) return avx2_lanes::stepAll(lanes, vectors, step, reflect, status);
   return portable_lanes::stepAll(lanes, vectors, step, reflect, status);

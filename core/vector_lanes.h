@@ -6,14 +6,15 @@
 // vector form), so every lane gets the bits of the plain evaluation.
 #include <cstdint>
 
-#include "core/surface_trace.h"
-
 namespace pk {
+
+struct RayLanes;
+struct SurfaceStep;
 
 // One step of the first vectors * 4 lanes: transfer, intersection, aperture, then refraction
 // or reflection, leaving each lane's status in status[lane]. A failed step leaves its lane as
 // the single-ray step does. Returns whether any lane failed.
-bool stepLaneVectors(RayBatch::Lanes& lanes, int vectors, const SurfaceStep& step, bool reflect,
+bool stepLaneVectors(RayLanes& lanes, int vectors, const SurfaceStep& step, bool reflect,
                      int16_t* status, bool avx2);
 
 // nearbyint((values[k] + a) / w) in 64 bits for k = 0 .. count - 1.

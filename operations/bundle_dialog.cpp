@@ -6,7 +6,7 @@
 #include "base/number_text.h"
 #include "base/text.h"
 #include "core/bundle_grid.h"
-#include "core/surface_trace.h"
+#include "core/trace_plan.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
 #include "ui/main_screen.h"

@@ -1,5 +1,8 @@
 #include "operations/run_displays.h"
 
+#include <algorithm>
+
+#include "core/bundle_grid.h"
 #include "core/data_field.h"
 #include "core/raster.h"
 #include "operations/intensity_image.h"
@@ -48,18 +51,17 @@ void showRingsOutput(Machine& machine, const BundleGrid& grid, const RunState& r
   LandingPoint start =
       readLandingPoint(machine.dataFields(), run, 1, kSiteFirstRingX, kSiteFirstRingY);
   screen.plot(start.x, start.y, kColour);
-  int k = 1;
-  int32_t nextRingStart = grid.pointsPerRing[1] + 1;  // E(1) + 1
-  for (int32_t r = 2; r <= grid.totalRays - 1; ++r) {
-    const LandingPoint point =
-        readLandingPoint(machine.dataFields(), run, r, kSiteRingX, kSiteRingY);
-    if (r == nextRingStart) {
-      screen.lineTo(start.x, start.y, kColour);
-      start = point;
-      screen.plot(start.x, start.y, kColour);
-      if (k < grid.ringCount) nextRingStart += grid.pointsPerRing[++k];
-    } else {
-      screen.lineTo(point.x, point.y, kColour);
+  for (const RingRange ring : RingRanges(grid)) {
+    for (int32_t r = std::max(ring.firstRay, 2); r <= ring.lastRay(); ++r) {
+      const LandingPoint point =
+          readLandingPoint(machine.dataFields(), run, r, kSiteRingX, kSiteRingY);
+      if (r == ring.firstRay) {
+        screen.lineTo(start.x, start.y, kColour);
+        start = point;
+        screen.plot(start.x, start.y, kColour);
+      } else {
+        screen.lineTo(point.x, point.y, kColour);
+      }
     }
   }
   screen.lineTo(start.x, start.y, kColour);

@@ -4,7 +4,7 @@
 
 #include "base/cp437.h"
 #include "core/data_field.h"
-#include "core/surface_trace.h"
+#include "core/trace_outcome.h"
 #include "operations/ray_computation.h"
 #include "python/bindings.h"
 

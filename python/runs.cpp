@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 #include "base/cp437.h"
@@ -23,19 +24,28 @@
 #include "core/ray_run.h"
 #include "core/run_arguments.h"
 #include "core/stored_run.h"
-#include "core/surface_trace.h"
+#include "core/trace_plan.h"
 #include "python/bindings.h"
 #include "python/run.h"
 
 namespace pk::python {
 namespace {
 
-void placeRays(Run& run) {
-  run.weights = startingWeights(run.grid);
-  for (const RayPlace& place : rayPlaces(run.grid)) {
-    run.rings.push_back(place.ring);
-    run.points.push_back(place.point);
+RayStarts rayStartsOf(const BundleGrid& grid) {
+  RayStarts starts;
+  starts.weights = startingWeights(grid);
+  starts.rings.reserve(starts.weights.size());
+  starts.points.reserve(starts.weights.size());
+  for (const RayPlace& place : rayPlaces(grid)) {
+    starts.rings.push_back(place.ring);
+    starts.points.push_back(place.point);
   }
+  return starts;
+}
+
+const RayStarts& startsOf(const Run& run) {
+  if (!run.starts) run.starts = std::make_shared<const RayStarts>(rayStartsOf(run.grid));
+  return *run.starts;
 }
 
 Dimensioning dimensioningOf(const std::string& dim) {
@@ -91,10 +101,8 @@ Run trace(const OpticsDataSet& optics, double radius, long long rings, long long
     py::gil_scoped_release unlocked;
     const TracePlan plan = loadTracePlan(run.optics, run.options.reflectingSurface);
     run.bundle = traceBundle(plan, run.grid, static_cast<int>(threads));
-    if (!run.bundle.overlap) {
+    if (!run.bundle.overlap)
       run.receiverHalfEdge = halfEdgeOf(run.bundle, run.options.dimensioning);
-      placeRays(run);
-    }
   }
   if (run.bundle.overlap) raiseSurfaceOverlap(*run.bundle.overlap, run.bundle.rayCount + 1);
   return run;
@@ -166,7 +174,6 @@ Run readRun(const std::filesystem::path& path) {
     run.options.dimensioning = Dimensioning::Keep;
     run.writable = p.receiverHalfEdge == kSystemReceiverHalfEdge;
   }
-  placeRays(run);
   return run;
 }
 
@@ -269,8 +276,10 @@ py::array_t<T> view(const std::vector<T>& values, const py::object& owner) {
 }
 
 template <typename T>
-auto viewOf(std::vector<T> Run::*member) {
-  return [member](const py::object& self) { return view(self.cast<const Run&>().*member, self); };
+auto startsViewOf(std::vector<T> RayStarts::*member) {
+  return [member](const py::object& self) {
+    return view(startsOf(self.cast<const Run&>()).*member, self);
+  };
 }
 
 template <typename T>
@@ -322,7 +331,7 @@ void addRuns(py::module_& module) {
           "The phase difference of the Savart plate, radians (float32, delta__.dat); 0 where "
           "the plate was not reached and for the central ray.")
       .def_property_readonly(
-          "weight", viewOf(&Run::weights),
+          "weight", startsViewOf(&RayStarts::weights),
           "The weight the ray starts with (float32): its ring's share of the pupil, "
           "pointsPerRing(1) / pointsPerRing(k); 3e-28 for the central ray.")
       .def_property_readonly(
@@ -331,9 +340,9 @@ void addRuns(py::module_& module) {
           "(in the system surfaces, where it only loses the ray), 3 vignetted, 4 total "
           "internal reflection; -1 for a lost ray of a stored run, whose files keep no step "
           "status.")
-      .def_property_readonly("ring", viewOf(&Run::rings),
+      .def_property_readonly("ring", startsViewOf(&RayStarts::rings),
                              "The ray's ring, 1 ... rings (int16); 0 for the central ray.")
-      .def_property_readonly("point", viewOf(&Run::points),
+      .def_property_readonly("point", startsViewOf(&RayStarts::points),
                              "The ray's point on its ring, from 1 (int16); 0 for the central ray.")
       .def_property_readonly(
           "rays", [](const Run& r) { return r.grid.totalRays; }, "The rays, the central one too.")

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/optics_data_set.h"
-#include "core/surface_trace.h"
+#include "core/trace_plan.h"
 #include "tests/support/trace_test_support.h"
 
 namespace pk {
@@ -34,6 +34,28 @@ TEST(BundleGrid, EqualAreaRingsTakeThePowerOfTwoAboveTheirArcSteps) {
   // The ring radii are 32-bit floats of sqrt(k / N) R; the outer ring is R itself.
   EXPECT_EQ(gridRingRadius(5, 10, 10), 5.0f);
   EXPECT_EQ(gridRingRadius(5, 1, 10), static_cast<float>(std::sqrt(0.1) * 5));
+}
+
+// The rings' rays follow each other from ray 1 to the last before the central ray, each ring
+// as many as its points, and the places of the rays say the same.
+TEST(BundleGrid, RingRangesTileTheRaysInRayOrder) {
+  const BundleGrid grid = makeBundleGrid(10, 40, 1024);
+  const std::vector<RayPlace> places = rayPlaces(grid);
+  int k = 0;
+  int32_t next = 1;
+  for (const RingRange ring : RingRanges(grid)) {
+    EXPECT_EQ(ring.k, ++k);
+    EXPECT_EQ(ring.points, grid.pointsPerRing[k]);
+    EXPECT_EQ(ring.firstRay, next);
+    EXPECT_EQ(places[static_cast<size_t>(ring.firstRay - 1)].point, 1);
+    EXPECT_EQ(places[static_cast<size_t>(ring.lastRay() - 1)].ring, k);
+    EXPECT_EQ(places[static_cast<size_t>(ring.lastRay() - 1)].point, ring.points);
+    next = ring.lastRay() + 1;
+  }
+  EXPECT_EQ(k, grid.ringCount);
+  EXPECT_EQ(next, grid.totalRays);  // the central ray
+  EXPECT_FALSE(RingRanges(grid.pointsPerRing, 0).begin() !=
+               RingRanges(grid.pointsPerRing, 0).end());
 }
 
 TEST(BundleGrid, PointsTableStepsAtThePowersOfTwo) {

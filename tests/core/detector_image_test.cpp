@@ -14,7 +14,7 @@
 #include "core/bundle_trace.h"
 #include "core/fixed_data.h"
 #include "core/polarisation.h"
-#include "core/surface_trace.h"
+#include "core/trace_plan.h"
 
 namespace pk {
 namespace {

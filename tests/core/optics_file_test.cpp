@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/angles.h"
 #include "core/data_field.h"
 #include "core/fixed_data.h"
 #include "operations/field_error_screen.h"

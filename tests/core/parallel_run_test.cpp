@@ -20,6 +20,7 @@
 #include "core/data_field.h"
 #include "core/fixed_data.h"
 #include "core/ray_run.h"
+#include "core/trace_plan.h"
 #include "tests/support/scratch_directory.h"
 
 namespace pk {
@@ -265,6 +266,54 @@ TEST(ParallelRun, EveryThreadCountAndLanePathWritesTheFilesAndReportsOfThePlainR
       for (const auto& [name, bytes] : plain.files) {
         EXPECT_TRUE(run.files.at(name) == bytes) << name;
       }
+    }
+  }
+}
+
+// The per-ray fields are written side by side: a field that cannot be written stops the run
+// with the site of the first such field in the order one ray's fields are written (phase,
+// weight, x, y), whatever the thread count.
+TEST(ParallelRun, FailedPerRayWritesTellTheFirstFieldInTheirOrder) {
+  const struct {
+    const char* closed;  // the fields whose files are closed before the run
+    int16_t site;
+  } cases[] = {
+      {"delta y", 116},
+      {"weight y", 104},
+      {"x y", 105},
+      {"y", 106},
+  };
+  const OpticsDataSet optics = fixedData();
+  const BundleGrid grid = makeBundleGrid(5, 10, 64);
+  RunOptions options;
+  options.reflectingSurface = 9;
+  options.dimensioning = Dimensioning::Resize;
+  for (const auto& c : cases) {
+    for (const int threads : {1, 2, 7}) {
+      SCOPED_TRACE(::testing::Message() << c.closed << ", " << threads << " threads");
+      test::ScratchDirectory dir;
+      DataFields fields(dir.path());
+      RunState run;
+      run.dataDirectory = dataDirectoryOf(dir.path());
+      createRunFields(fields, grid, run);
+      const std::map<std::string, int16_t> files = {{"delta", run.deltaFile},
+                                                    {"weight", run.inullFile},
+                                                    {"x", run.xkoordFile},
+                                                    {"y", run.ykoordFile}};
+      std::istringstream names(c.closed);
+      for (std::string name; names >> name;) fields.files().close(files.at(name));
+      ReportLog reports;
+      try {
+        computeRun(fields, {optics, grid, options, threads}, run, reports);
+        ADD_FAILURE() << "the run went through";
+      } catch (const FieldError& error) {
+        EXPECT_EQ(error.code, kFieldNotOpen);
+        EXPECT_EQ(error.site, c.site);
+      }
+      fields.files().closeAll();
+      // Every ring was told; the end of the trace never is.
+      EXPECT_EQ(reports.lines.back(), "ring 10 " + std::to_string(grid.totalRays - 1) + " of " +
+                                          std::to_string(grid.totalRays));
     }
   }
 }

@@ -14,7 +14,7 @@
 #include "core/crystals.h"
 #include "core/fixed_data.h"
 #include "core/optics_data_set.h"
-#include "core/surface_trace.h"
+#include "core/trace_plan.h"
 
 namespace pk {
 namespace {

@@ -14,6 +14,7 @@
 #include "core/raster.h"
 #include "core/ray_run.h"
 #include "core/run_parameters.h"
+#include "core/trace_plan.h"
 #include "tests/support/scratch_directory.h"
 
 namespace pk {

@@ -10,7 +10,7 @@
 
 #include "base/cp437.h"
 #include "core/data_field.h"
-#include "core/surface_trace.h"
+#include "core/trace_plan.h"
 #include "operations/ray_computation.h"
 #include "platform/program_exit.h"
 #include "tests/support/trace_test_support.h"

@@ -11,7 +11,7 @@
 #include "core/detector_image.h"
 #include "core/fixed_data.h"
 #include "core/polarisation.h"
-#include "core/surface_trace.h"
+#include "core/trace_plan.h"
 
 namespace pk {
 namespace {

@@ -11,6 +11,7 @@
 #include "core/fixed_data.h"
 #include "core/ray_run.h"
 #include "core/run_parameters.h"
+#include "core/trace_plan.h"
 #include "tests/support/scratch_directory.h"
 
 namespace pk {

@@ -1,5 +1,3 @@
-#include "core/surface_trace.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 
 #include "core/bundle_grid.h"
 #include "core/optics_data_set.h"
+#include "core/ray_batch.h"
 #include "tests/support/trace_test_support.h"
 
 namespace pk {
