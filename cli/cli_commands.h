@@ -29,6 +29,8 @@ int cliImage(const Arguments& args);
 int cliExport(const Arguments& args);
 int cliPrintout(const Arguments& args);
 int cliGlyphs(const Arguments& args);
+int cliDetector(const Arguments& args);
+int cliCrystals(const Arguments& args);
 
 extern const Command kReplayCommand;
 extern const Command kRunCommand;
@@ -36,5 +38,7 @@ extern const Command kImageCommand;
 extern const Command kExportCommand;
 extern const Command kPrintoutCommand;
 extern const Command kGlyphsCommand;
+extern const Command kDetectorCommand;
+extern const Command kCrystalsCommand;
 
 }  // namespace pk

@@ -16,6 +16,7 @@
 #include "base/cp437.h"
 #include "base/text.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_optics_options.h"
 #include "cli/cli_options.h"
 #include "cli/progress_pace.h"
 #include "core/bundle_grid.h"
@@ -69,72 +70,15 @@ class InterruptHandling {
   struct sigaction previous_ {};
 };
 
-// One --tilt SURFACE:DEG:AZIMUTH, as given.
-struct SurfaceTilt {
-  std::string text;
-  int16_t surface = 0;
-  double tilt = 0;
-  double azimuth = 0;
-};
-
 struct RunRequest {
-  bool fixed = false;
-  std::string optFile;
-  float radius = 0;
-  std::string radiusText;  // as given
-  int16_t rings = 0;
-  int16_t outer = 0;
-  int16_t mirror = 0;
+  TraceRequest trace;
   OutputForm output = OutputForm::Intensity;
   Dimensioning dimensioning = Dimensioning::None;
   std::string outDirectory;
   std::string pngFile;
   bool progress = false;
-  std::vector<SurfaceTilt> tilts;        // applied in their order, before the plate's
-  std::optional<std::string> plateTilt;  // none: the data set's
-  std::optional<std::string> plateAzimuth;
   int threads = 0;  // all
 };
-
-std::optional<double> parseNumber(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-void require(const Fault& fault) {
-  if (fault) throw BadArgument(*fault);
-}
-
-int16_t parseWholeNumber(const std::string& option, const std::string& text) {
-  const std::optional<double> value = parseNumber(text);
-  require(wholeNumberFault(option, text, value.value_or(NAN)));
-  return static_cast<int16_t>(*value);
-}
-
-double parseDegrees(const std::string& option, const std::string& text) {
-  const std::optional<double> value = parseNumber(text);
-  if (!value) throw BadArgument(option + " '" + text + "' is not a number");
-  return *value;
-}
-
-// SURFACE:DEG:AZIMUTH; the values are checked against the data set later.
-SurfaceTilt parseSurfaceTilt(const std::string& text) {
-  SurfaceTilt tilt;
-  tilt.text = text;
-  const size_t first = text.find(':');
-  const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
-  if (second == std::string::npos || text.find(':', second + 1) != std::string::npos) {
-    throw BadArgument("--tilt '" + text + "' is not SURFACE:DEG:AZIMUTH");
-  }
-  tilt.surface = parseWholeNumber("--tilt " + text + ": the surface", text.substr(0, first));
-  tilt.tilt =
-      parseDegrees("--tilt " + text + ": the tilt", text.substr(first + 1, second - first - 1));
-  tilt.azimuth = parseDegrees("--tilt " + text + ": the azimuth", text.substr(second + 1));
-  return tilt;
-}
 
 template <typename Choice>
 Choice parseLetter(const std::string& option, const std::string& text,
@@ -144,144 +88,40 @@ Choice parseLetter(const std::string& option, const std::string& text,
   return *choice;
 }
 
-// An option that takes a value: its name, the word the synopsis writes for its value, what
-// it is, and whether the run needs it.
-struct ValuedOption {
-  const char* name;
-  const char* value;
-  const char* help;
-  bool required;
-};
-
 constexpr ValuedOption kValued[] = {
-    {"--opt", "FILE", "use the optics data file FILE", false},
-    {"--radius", "R", "radius of the input bundle in mm, from 0.1 to the free radius of surface 1",
-     true},
-    {"--rings", "N", "rings the radius is divided into, at least 1", true},
-    {"--outer", "M", "points on the outer circle: 16, 32, 64, 128, 256, 512 or 1024", true},
-    {"--mirror", "m",
-     "the reflecting surface, from the objective's last surface + 1 to the surface count - 8",
-     true},
     {"--output", "k|p|i|r",
      "what the run draws: rings, points, the intensity image (default) or radials", false},
     {"--dim", "r|e", "dimension on the farthest ray (r) or the receiver (e)", true},
     {"--out", "DIR", "the data directory, created when missing", true},
     {"--png", "FILE", "also the last graphics screen as a PNG file", false},
-    {"--plate-tilt", "DEG", "tilt the Savart plate by DEG degrees, at most 5", false},
-    {"--plate-azimuth", "DEG", "the azimuth of the plate's tilt, 0 to below 360 degrees", false},
     {"--threads", "N", "worker threads of the trace, at least 1 (default: all)", false},
 };
 
 void declareOptions(CommandLine& line) {
   CLI::App& options = line.options();
-  options.add_flag("--fixed", "use the built-in fixed data set");
-  for (const ValuedOption& option : kValued) {
-    options.add_option(option.name, option.help)
-        ->type_name(option.value)
-        ->required(option.required);
-  }
-  options
-      .add_option("--tilt",
-                  "tilt one surface by DEG degrees (at most 5) towards AZIMUTH (0 to below 360); "
-                  "given once per surface")
-      ->type_name("SURFACE:DEG:AZIMUTH")
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  declareTraceOptions(options);
+  addValuedOptions(options, kValued);
   options.add_flag("--progress", "a progress bar on standard error if it is a terminal");
 }
 
 RunRequest parseArguments(const CommandLine& line) {
   RunRequest request;
   std::map<std::string, std::string> values = line.values();
-  request.fixed = line.given("--fixed");
+  request.trace = parseTraceRequest(line);
   request.progress = line.given("--progress");
-  if (request.fixed && values.count("--opt") != 0) {
-    throw BadArgument("give one of --fixed and --opt FILE, not both");
-  }
-  if (!request.fixed && values.count("--opt") == 0) {
-    throw BadArgument("give the optics: --fixed or --opt FILE");
-  }
-  request.optFile = values["--opt"];
-  const std::optional<double> radius = parseNumber(values["--radius"]);
-  if (!radius) throw BadArgument("--radius '" + values["--radius"] + "' is not a number");
-  // Beyond the float range a radius is out of range all the same.
-  request.radius = static_cast<float>(std::clamp(*radius, -double{FLT_MAX}, double{FLT_MAX}));
-  request.radiusText = values["--radius"];
-  request.rings = parseWholeNumber("--rings", values["--rings"]);
-  require(ringCountFault("--rings", values["--rings"], request.rings));
-  request.outer = parseWholeNumber("--outer", values["--outer"]);
-  require(outerRasterCountFault("--outer", values["--outer"], request.outer));
-  request.mirror = parseWholeNumber("--mirror", values["--mirror"]);
   if (values.count("--output") != 0) {
     request.output = parseLetter("--output", values["--output"], outputFormOf, "k, p, i, r");
   }
   request.dimensioning = parseLetter("--dim", values["--dim"], dimensioningOf, "r, e");
   request.outDirectory = values["--out"];
   request.pngFile = values["--png"];
-  for (const std::string& tilt : line.options().get_option("--tilt")->results()) {
-    request.tilts.push_back(parseSurfaceTilt(tilt));
-  }
   if (values.count("--threads") != 0) {
     request.threads = parseWholeNumber("--threads", values["--threads"]);
     if (request.threads < 1) {
       throw BadArgument("--threads " + values["--threads"] + " is below 1");
     }
   }
-  if (values.count("--plate-tilt") != 0) request.plateTilt = values["--plate-tilt"];
-  if (values.count("--plate-azimuth") != 0) request.plateAzimuth = values["--plate-azimuth"];
   return request;
-}
-
-OpticsDataSet loadOptics(DataFields& fields, const RunRequest& request) {
-  if (request.fixed) {
-    return fixedData();
-  }
-  std::optional<OpticsDataSet> optics;
-  try {
-    optics = readOpticsFile(fields, request.optFile);
-  } catch (const FieldError&) {
-    optics.reset();
-  }
-  fields.files().closeAll();
-  if (!optics || optics->surfaceCount < 10) {
-    throw BadArgument("--opt '" + request.optFile + "' is not a readable optics data file");
-  }
-  optics->dataSetName = std::filesystem::path(request.optFile).filename().string();
-  return *optics;
-}
-
-void checkAgainstOptics(const RunRequest& request, const OpticsDataSet& optics) {
-  require(radiusFault("--radius", request.radiusText, request.radius, optics));
-  require(capacityFault("--rings", "--outer",
-                        makeBundleGrid(request.radius, request.rings, request.outer)));
-  require(reflectingSurfaceFault("--mirror", request.mirror, optics));
-}
-
-// The tilts of single surfaces, then the plate's: each value checked as the change dialog
-// and the Savart plate dialog check it (a plate angle not given keeps the data set's).
-void applyDecentrations(const RunRequest& request, OpticsDataSet& optics) {
-  std::vector<int16_t> seen;
-  for (const SurfaceTilt& t : request.tilts) {
-    const std::string option = "--tilt " + t.text + ":";
-    require(surfaceFault(option + " surface", t.surface, optics));
-    if (std::find(seen.begin(), seen.end(), t.surface) != seen.end()) {
-      throw BadArgument(option + " surface " + std::to_string(t.surface) + " is tilted twice");
-    }
-    seen.push_back(t.surface);
-    require(tiltFault(option + " the tilt", t.tilt));
-    require(azimuthFault(option + " the azimuth", t.azimuth));
-    setTilt(optics, t.surface, t.tilt);
-    setAzimuth(optics, t.surface, t.azimuth);
-  }
-  if (request.plateTilt) {
-    const double tilt = parseDegrees("--plate-tilt", *request.plateTilt);
-    require(tiltFault("--plate-tilt", tilt));
-    setPlateTilt(optics, tilt);
-  }
-  if (request.plateAzimuth) {
-    const double azimuth = parseDegrees("--plate-azimuth", *request.plateAzimuth);
-    require(azimuthFault("--plate-azimuth", azimuth));
-    setPlateAzimuth(optics, azimuth);
-  }
 }
 
 // Makes both paths absolute (against the working directory) and checks them.
@@ -359,9 +199,9 @@ CheckedRun checkedRun(const CommandLine& line, Machine& machine) {
   CheckedRun checked;
   checked.request = parseArguments(line);
   checkPaths(checked.request, machine.fileSystem());
-  checked.optics = loadOptics(machine.dataFields(), checked.request);
-  applyDecentrations(checked.request, checked.optics);
-  checkAgainstOptics(checked.request, checked.optics);
+  checked.optics = loadOptics(machine.dataFields(), checked.request.trace);
+  applyDecentrations(checked.request.trace, checked.optics);
+  checkAgainstOptics(checked.request.trace, checked.optics);
   return checked;
 }
 
@@ -387,8 +227,8 @@ RunPlace runPlace(const RunRequest& request, const FileSystem& files) {
                    "cannot create --out '" + request.outDirectory + "': " + error.message()};
   }
   RunPlace place;
-  place.grid = makeBundleGrid(request.radius, request.rings, request.outer);
-  place.options.reflectingSurface = request.mirror;
+  place.grid = makeBundleGrid(request.trace.radius, request.trace.rings, request.trace.outer);
+  place.options.reflectingSurface = request.trace.mirror;
   place.options.outputForm = request.output;
   place.options.dimensioning = request.dimensioning;
   place.run.dataDirectory = dataDirectoryOf(files.resolve(request.outDirectory));

@@ -128,6 +128,7 @@ class BundleArrays {
         delta_(bundle.delta.data()),
         plateReached_(bundle.plateReached.data()),
         firstFailure_(bundle.firstFailure.data()),
+        plateAngles_(bundle.plateAngles.data()),
         lossEnd_(bundle.lossStart.data() + 1) {}
 
   // Ray r's results; lossStart[r + 1] holds the losses of its task up to its own until the
@@ -140,6 +141,7 @@ class BundleArrays {
     delta_[r] = result.plateReached ? static_cast<float>(result.delta) : 0.0f;
     plateReached_[r] = result.plateReached ? 1 : 0;
     firstFailure_[r] = result.firstFailure;
+    plateAngles_[r] = result.plateAngles;
     lossEnd_[r] = static_cast<int32_t>(lossEnd);
   }
 
@@ -150,6 +152,7 @@ class BundleArrays {
   float* delta_;
   uint8_t* plateReached_;
   int16_t* firstFailure_;
+  PlateAngles* plateAngles_;
   int32_t* lossEnd_;
 };
 
@@ -204,6 +207,7 @@ void keepOnly(TracedBundle& bundle, int32_t rays) {
   for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) v->resize(n);
   bundle.plateReached.resize(n);
   bundle.firstFailure.resize(n);
+  bundle.plateAngles.resize(n);
   bundle.lossStart.resize(n + 1);
 }
 
@@ -219,6 +223,7 @@ void allocateFor(TracedBundle& bundle, int32_t rays, int threads) {
       [&] { allocate(bundle.lossStart, n + 1); },
       [&] { allocate(bundle.firstFailure, n); },
       [&] { allocate(bundle.plateReached, n); },
+      [&] { allocate(bundle.plateAngles, n); },
   };
   runTasks(threads, static_cast<int>(std::size(arrays)), [&](int a) { arrays[a](); });
 }

@@ -10,4 +10,5 @@ PYBIND11_MODULE(polariskop, module) {
   pk::python::addErrors(module);
   pk::python::addOptics(module);
   pk::python::addRuns(module);
+  pk::python::addMeasurement(module);
 }

@@ -26,15 +26,10 @@
 #include "core/stored_run.h"
 #include "core/trace_plan.h"
 #include "python/bindings.h"
+#include "python/run.h"
 
 namespace pk::python {
 namespace {
-
-// Where each ray starts: the weight it starts with, its ring and its point on the ring.
-struct RayStarts {
-  std::vector<float> weights;
-  std::vector<int16_t> rings, points;
-};
 
 RayStarts rayStartsOf(const BundleGrid& grid) {
   RayStarts starts;
@@ -47,20 +42,6 @@ RayStarts rayStartsOf(const BundleGrid& grid) {
   }
   return starts;
 }
-
-// A run in memory: what its data directory holds, ray by ray, and how it was set up.
-struct Run {
-  OpticsDataSet optics;  // a stored run keeps only the system number of its data set
-  BundleGrid grid;
-  RunOptions options;
-  TracedBundle bundle;
-  // Made when first asked for (with the interpreter lock held): no run needs them.
-  mutable std::shared_ptr<const RayStarts> starts;
-  double receiverHalfEdge = 0;  // after the dimensioning
-  // A stored run whose receiver neither dimensioning gives (its raster came from elsewhere)
-  // cannot be written again as a run.
-  bool writable = true;
-};
 
 const RayStarts& startsOf(const Run& run) {
   if (!run.starts) run.starts = std::make_shared<const RayStarts>(rayStartsOf(run.grid));
