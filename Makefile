@@ -4,6 +4,8 @@
 # make install [PREFIX=/usr/local] [DESTDIR=] - build, install programs, manual pages, icons
 #              and the Python module
 # make deb  - build, then the Debian package in build/package/
+# make web  - install what is missing, build the program for a browser into build-web/site/
+# make web-test - the browser build's tests: layer tests under node, the page in headless Chromium
 # make fuzz - every fuzz harness for FUZZ_SECONDS (default 300), then FUZZ_SCRIPTS random
 #             key scripts (default 5000, a new seed each time) under ASan/UBSan
 
@@ -15,13 +17,20 @@ PREFIX ?= /usr/local
 # The fuzz harnesses are built with clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-dev
 FUZZ_SECONDS ?= 300
+# The browser build: emscripten (with node), SDL2's headers for the key rules, Unifont for the
+# glyphs; the tests drive chromium over its DevTools protocol.
+WEB_PACKAGES := emscripten nodejs cmake make libsdl2-dev unifont ca-certificates \
+                chromium python3-websocket python3-pil python3-numpy python3-pytest
+WEB_DIR := build-web
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+WEB_PREFIX := $(CURDIR)/$(WEB_DIR)/deps/prefix
 FUZZ_SMOKE_SECONDS ?= 5
 FUZZ_SCRIPTS ?= 5000
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Warnings become errors with WERROR=ON (as CI builds).
 WERROR ?= OFF
 
-.PHONY: run test build build-asan deps bench format clean install deb fuzz
+.PHONY: run test build build-asan deps bench format clean install deb fuzz web web-test
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -58,6 +67,21 @@ fuzz: build-asan
 	POLARISKOP_RANDOM_SCRIPTS=$(FUZZ_SCRIPTS) POLARISKOP_RANDOM_SEED=$$(date +%s) \
 	  build-asan/tests/test_app --gtest_filter='RandomKeyScripts.*'
 
+web:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_PACKAGES)"
+	$(WEB_ENV) tools/web_deps.sh $(WEB_DIR)/deps
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DPOLARISKOP_WERROR=$(WERROR) -DBUILD_TESTING=OFF -DPOLARISKOP_PYTHON=OFF \
+	  "-DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node);--no-experimental-fetch" \
+	  -DPNG_LIBRARY=$(WEB_PREFIX)/lib/libpng.a -DPNG_PNG_INCLUDE_DIR=$(WEB_PREFIX)/include \
+	  -DZLIB_LIBRARY=$(WEB_PREFIX)/lib/libz.a -DZLIB_INCLUDE_DIR=$(WEB_PREFIX)/include
+	$(WEB_ENV) cmake --build $(WEB_DIR) -j$(JOBS)
+
+# The page's tests compare it with the native command line, so both are built.
+web-test: web build
+	$(WEB_ENV) cmake --build $(WEB_DIR) -j$(JOBS) --target web_node_tests
+	/usr/bin/python3 -m pytest -q -s -p no:cacheprovider tests/web
+
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
@@ -83,4 +107,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-web

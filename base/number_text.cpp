@@ -1,11 +1,12 @@
 #include "base/number_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+
+#include "base/float_chars.h"
 
 namespace pk {
 namespace {
@@ -74,12 +75,8 @@ struct Decimal {
 };
 
 Decimal roundToSignificant(double magnitude, int significantDigits) {
-  char buf[64];
-  const auto end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
-                                 significantDigits - 1)
-                       .ptr;
-  // buf holds d.ddd...e+XX (or de+XX for a single digit).
-  const std::string_view text(buf, static_cast<size_t>(end - buf));
+  // d.ddd...e+XX (or de+XX for a single digit).
+  const std::string text = scientificText(magnitude, significantDigits - 1);
   const size_t e = text.find('e');
   Decimal decimal;
   for (size_t i = 0; i < e; ++i) {
@@ -168,9 +165,9 @@ double textToNumber(std::string_view text) {
   }
 
   const std::string number = exponent.empty() ? mantissa : mantissa + "e" + exponent;
-  double value = 0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec == std::errc::result_out_of_range) value = outOfRange(mantissa, exponent);
+  bool beyondRange = false;
+  double value = decimalValue(number, beyondRange);
+  if (beyondRange) value = outOfRange(mantissa, exponent);
   return negative ? -value : value;
 }
 

@@ -1,10 +1,13 @@
 #include "core/vector_lanes.h"
 
-#include <immintrin.h>
-
 #include <cmath>
 
 #include "core/ray_batch.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define PK_AVX2_LANES 1
+#endif
 
 namespace pk {
 
@@ -106,6 +109,7 @@ int bits(Mask m) {
 }  // namespace
 }  // namespace portable_lanes
 
+#if defined(PK_AVX2_LANES)
 // Only the functions below are built for AVX2 (without FMA: nothing may be contracted);
 // they run only where the processor has it.
 #if defined(__clang__)
@@ -204,6 +208,13 @@ bool hasAvx2Lanes() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
+#else
+// A processor without AVX2 lanes (WebAssembly): the portable ones everywhere.
+namespace avx2_lanes = portable_lanes;
+bool hasAvx2Lanes() {
+  return false;
+}
+#endif
 
 bool stepLaneVectors(RayLanes& lanes, int vectors, const SurfaceStep& step, bool reflect,
                      int16_t* status, bool avx2) {

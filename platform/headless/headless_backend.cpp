@@ -7,6 +7,7 @@
 #include "base/cp437.h"
 #include "core/file_writing.h"
 #include "core/png_file.h"
+#include "platform/display_text.h"
 #include "platform/program_exit.h"
 #include "platform/screen_render.h"
 
@@ -253,18 +254,7 @@ void HeadlessBackend::bell() {
 }
 
 std::string HeadlessBackend::screenText() const {
-  std::string out;
-  if (display_ == nullptr) return out;
-  if (display_->mode == DisplayMode::Graphics) {
-    for (int row = 1; row <= GraphicsScreen::kTextRows; ++row) {
-      out += cp437ToUtf8(display_->graphics->textRowString(row)) + "\n";
-    }
-  } else {
-    for (int row = 1; row <= TextScreen::kRows; ++row) {
-      out += cp437ToUtf8(display_->text->rowText(row)) + "\n";
-    }
-  }
-  return out;
+  return display_ == nullptr ? std::string() : displayText(*display_);
 }
 
 bool HeadlessBackend::visible(const std::string& cp437Text) const {
