@@ -47,11 +47,11 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPOLARISKOP_WERROR=$(WERROR)
+	cmake --preset release -DPOLARISKOP_WERROR=$(WERROR)
 	cmake --build build -j$(JOBS)
 
 build-asan: deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPOLARISKOP_SANITIZE=ON -DPOLARISKOP_WERROR=$(WERROR)
+	cmake --preset asan -DPOLARISKOP_WERROR=$(WERROR)
 	cmake --build build-asan -j$(JOBS)
 
 run: build

@@ -80,12 +80,12 @@ const MenuEntry kMenuEntries[] = {
     {2, 4, [](Machine& m, ProgramState& s) { decentreSavartPlate(m, s.optics); }},
     {3, 1, [](Machine& m, ProgramState& s) { runRayComputation(m, rayComputationOf(s)); }},
     {3, 2, [](Machine& m, ProgramState& s) { showIntensityImage(m, s.run); }},
-    {3, 3, [](Machine& m, ProgramState& s) { showPhaseImage(m, s.run, kTotalPhaseImage); }},
-    {3, 4, [](Machine& m, ProgramState& s) { showPhaseImage(m, s.run, kModuloPhaseImage); }},
+    {3, 3, [](Machine& m, ProgramState& s) { showPhaseImage(m, s.run, MapKind::PhaseTotal); }},
+    {3, 4, [](Machine& m, ProgramState& s) { showPhaseImage(m, s.run, MapKind::PhaseModulo); }},
     {3, 5, [](Machine& m, ProgramState& s) { averageRaster(m, s.run); }},
-    {4, 1, [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, 1); }},
-    {4, 2, [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, 2); }},
-    {4, 3, [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, 3); }},
+    {4, 1, [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, PrintSize::Small); }},
+    {4, 2, [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, PrintSize::Medium); }},
+    {4, 3, [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, PrintSize::Large); }},
     {5, 1, [](Machine& m, ProgramState&) { showInfoScreen(m); }},
 };
 

@@ -27,20 +27,22 @@ RgbImage scaleImage(const RgbImage& image, int factor) {
   }
   return scaled;
 }
-bool encodePng(std::FILE* file, const RgbImage& image) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3) {
-    return false;
-  }
+namespace {
+
+// The rows of a picture as libpng takes them.
+struct PngRows {
+  int width, height;
+  int bitDepth;
+  int colourType;
+  std::vector<png_bytep> rows;
+};
+
+bool encodeRows(std::FILE* file, const PngRows& image) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
     return false;
-  }
-  std::vector<png_bytep> rows(image.height);
-  for (int y = 0; y < image.height; ++y) {
-    rows[y] = const_cast<png_bytep>(&image.rgb[static_cast<size_t>(y) * image.width * 3]);
   }
   // libpng reports its errors by longjmp; no C++ object is created between here and there.
   if (setjmp(png_jmpbuf(png))) {
@@ -48,12 +50,46 @@ bool encodePng(std::FILE* file, const RgbImage& image) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_rows(png, info, rows.data());
+  png_set_IHDR(png, info, image.width, image.height, image.bitDepth, image.colourType,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_rows(png, info, const_cast<png_bytepp>(image.rows.data()));
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fflush(file) == 0;
+}
+
+}  // namespace
+
+bool encodePng(std::FILE* file, const RgbImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3) {
+    return false;
+  }
+  PngRows rows{image.width, image.height, 8, PNG_COLOR_TYPE_RGB, {}};
+  for (int y = 0; y < image.height; ++y) {
+    rows.rows.push_back(
+        const_cast<png_bytep>(&image.rgb[static_cast<size_t>(y) * image.width * 3]));
+  }
+  return encodeRows(file, rows);
+}
+
+bool encodeGreyPng16(std::FILE* file, const GreyImage16& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.grey.size() != static_cast<size_t>(image.width) * image.height) {
+    return false;
+  }
+  // PNG keeps 16-bit samples most significant byte first.
+  std::vector<png_byte> bytes;
+  bytes.reserve(image.grey.size() * 2);
+  for (const uint16_t v : image.grey) {
+    bytes.push_back(static_cast<png_byte>(v >> 8));
+    bytes.push_back(static_cast<png_byte>(v & 0xff));
+  }
+  PngRows rows{image.width, image.height, 16, PNG_COLOR_TYPE_GRAY, {}};
+  for (int y = 0; y < image.height; ++y) {
+    rows.rows.push_back(&bytes[static_cast<size_t>(y) * image.width * 2]);
+  }
+  return encodeRows(file, rows);
 }
 
 }  // namespace pk

@@ -22,4 +22,12 @@ RgbImage scaleImage(const RgbImage& image, int factor);
 // refused the bytes (then errno tells why).
 bool encodePng(std::FILE* file, const RgbImage& image);
 
+// A grey picture of 16-bit samples, row 0 at the top.
+struct GreyImage16 {
+  int width = 0;
+  int height = 0;
+  std::vector<uint16_t> grey;  // width * height, row by row
+};
+bool encodeGreyPng16(std::FILE* file, const GreyImage16& image);
+
 }  // namespace pk

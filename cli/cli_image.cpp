@@ -105,10 +105,6 @@ std::string joined(const std::vector<std::string>& names) {
 constexpr const char* kDamaged =
     "damaged data directory: paramet.dat does not fit a ray computation";
 
-int32_t phaseModeOf(MapKind picture) {
-  return picture == MapKind::PhaseTotal ? kTotalPhaseImage : kModuloPhaseImage;
-}
-
 // Draws the picture on the graphics screen; empty, or the reason why it cannot be drawn.
 std::string drawPicture(Machine& machine, RunState& run, MapKind picture) {
   const FileSystem& files = machine.fileSystem();
@@ -120,8 +116,7 @@ std::string drawPicture(Machine& machine, RunState& run, MapKind picture) {
     openRunFields(machine.dataFields(), run);
     fits = drawStoredIntensityImage(machine, run);
   } else {
-    fits = drawStoredPhaseImage(machine, run, phaseModeOf(picture)) !=
-           PhaseImageResult::DamagedDirectory;
+    fits = drawStoredPhaseImage(machine, run, picture) != PhaseImageResult::DamagedDirectory;
   }
   machine.files().closeAll();
   if (!fits) return kDamaged;
@@ -157,7 +152,7 @@ std::string drawMapPicture(Machine& machine, RunState& run, const ImageRequest& 
   if (request.picture == MapKind::Intensity) {
     drawIntensityMap(machine, rays->parameters, map);
   } else {
-    drawPhaseMap(machine, rays->parameters, phaseModeOf(request.picture), map);
+    drawPhaseMap(machine, rays->parameters, request.picture, map);
   }
   picture = renderGraphics(machine.graphics());
   return {};

@@ -37,7 +37,7 @@ target_link_libraries(polariskop_web PUBLIC polariskop_platform PRIVATE polarisk
 
 set(WEB_SITE ${CMAKE_BINARY_DIR}/site)
 set(web_page ${CMAKE_SOURCE_DIR}/web)
-add_executable(polariskop app/web_main.cpp ${web_linux_calls})
+add_executable(polariskop app/main/web_main.cpp ${web_linux_calls})
 set_target_properties(polariskop PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})
 target_link_libraries(polariskop PRIVATE polariskop_app polariskop_web polariskop_warnings)
 target_link_options(

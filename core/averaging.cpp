@@ -3,16 +3,12 @@
 #include <vector>
 
 #include "core/data_field.h"
+#include "core/field_sites.h"
 #include "core/raster.h"
 #include "core/run_directory.h"
 
 namespace pk {
 namespace {
-
-constexpr int16_t kSiteFirstLeft = 47;
-constexpr int16_t kSiteFirstCentre = 48;
-constexpr int16_t kSiteRight = 49;
-constexpr int16_t kSiteMean = 50;
 
 // One column (or row) of the raster, indexed 1 .. n.
 using Line = std::vector<float>;
@@ -80,14 +76,14 @@ std::optional<float> averageInterior(DataFields& fields, int16_t rasterFile, int
   Averaging raster(fields, rasterFile, n);
   float m = 0;
   Line left(n + 1), centre(n + 1), right(n + 1);
-  raster.readColumn(1, left, kSiteFirstLeft);
-  raster.readColumn(2, centre, kSiteFirstCentre);
+  raster.readColumn(1, left, site::averaging::kFirstLeft);
+  raster.readColumn(2, centre, site::averaging::kFirstCentre);
   for (int32_t x = 2; x <= n - 1; ++x) {
-    raster.readColumn(x + 1, right, kSiteRight);
+    raster.readColumn(x + 1, right, site::averaging::kRight);
     for (int32_t y = 2; y <= n - 1; ++y) {
       const float mean = Averaging::interiorMean(left, centre, right, y);
       if (mean > m) m = mean;
-      raster.setCell(x, y, mean, kSiteMean);
+      raster.setCell(x, y, mean, site::averaging::kMean);
     }
     left = centre;
     centre = right;
@@ -100,7 +96,10 @@ std::optional<float> averageInterior(DataFields& fields, int16_t rasterFile, int
 void averageBorders(DataFields& fields, int16_t rasterFile, int32_t n) {
   Averaging raster(fields, rasterFile, n);
   static constexpr BorderLine kBorders[] = {
-      {true, false, 51, 52}, {true, true, 53, 54}, {false, false, 55, 56}, {false, true, 57, 58}};
+      {true, false, site::averaging::kFirstColumnRead, site::averaging::kFirstColumnWrite},
+      {true, true, site::averaging::kLastColumnRead, site::averaging::kLastColumnWrite},
+      {false, false, site::averaging::kFirstRowRead, site::averaging::kFirstRowWrite},
+      {false, true, site::averaging::kLastRowRead, site::averaging::kLastRowWrite}};
   Line scratch(raster.size() + 1);
   for (const BorderLine& line : kBorders) raster.averageBorderLine(line, scratch);
 }
@@ -121,7 +120,7 @@ void averageStoredRaster(DataFields& fields, RunState& run, int32_t n,
       normaliseRaster(fields, run.rasterFile, *m, n);
     }
   });
-  raster.commit(kSiteMean);
+  raster.commit(site::averaging::kMean);
 }
 
 }  // namespace pk

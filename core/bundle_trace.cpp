@@ -1,6 +1,7 @@
 #include "core/bundle_trace.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -127,6 +128,7 @@ class BundleArrays {
         delta_(bundle.delta.data()),
         plateReached_(bundle.plateReached.data()),
         firstFailure_(bundle.firstFailure.data()),
+        plateAngles_(bundle.plateAngles.data()),
         lossEnd_(bundle.lossStart.data() + 1) {}
 
   // Ray r's results; lossStart[r + 1] holds the losses of its task up to its own until the
@@ -139,6 +141,7 @@ class BundleArrays {
     delta_[r] = result.plateReached ? static_cast<float>(result.delta) : 0.0f;
     plateReached_[r] = result.plateReached ? 1 : 0;
     firstFailure_[r] = result.firstFailure;
+    plateAngles_[r] = result.plateAngles;
     lossEnd_[r] = static_cast<int32_t>(lossEnd);
   }
 
@@ -149,6 +152,7 @@ class BundleArrays {
   float* delta_;
   uint8_t* plateReached_;
   int16_t* firstFailure_;
+  PlateAngles* plateAngles_;
   int32_t* lossEnd_;
 };
 
@@ -190,7 +194,7 @@ template <typename T>
 void allocate(std::vector<T>& v, size_t n) {
   v.reserve(n);
   const auto first = reinterpret_cast<uintptr_t>(v.data());
-  const uintptr_t page = 4096;
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   const uintptr_t begin = (first + page - 1) & ~(page - 1);
   const uintptr_t end = (first + n * sizeof(T)) & ~(page - 1);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
@@ -203,6 +207,7 @@ void keepOnly(TracedBundle& bundle, int32_t rays) {
   for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) v->resize(n);
   bundle.plateReached.resize(n);
   bundle.firstFailure.resize(n);
+  bundle.plateAngles.resize(n);
   bundle.lossStart.resize(n + 1);
 }
 
@@ -218,6 +223,7 @@ void allocateFor(TracedBundle& bundle, int32_t rays, int threads) {
       [&] { allocate(bundle.lossStart, n + 1); },
       [&] { allocate(bundle.firstFailure, n); },
       [&] { allocate(bundle.plateReached, n); },
+      [&] { allocate(bundle.plateAngles, n); },
   };
   runTasks(threads, static_cast<int>(std::size(arrays)), [&](int a) { arrays[a](); });
 }

@@ -22,6 +22,9 @@ struct TracedBundle {
   std::vector<float> x, y, weight, delta;
   std::vector<uint8_t> plateReached;
   std::vector<int16_t> firstFailure;
+  // Per ray its angles where the plate stands (the central ray's too), from which the phase
+  // difference of any crystal and wavelength follows; empty for a run read from its files.
+  std::vector<PlateAngles> plateAngles;
   // The statuses of the return-pass losses of ray r, in their order:
   // losses[lossStart[r - 1]] .. losses[lossStart[r] - 1] (lossStart has rayCount + 1 entries).
   std::vector<int32_t> lossStart;

@@ -172,7 +172,8 @@ RecordIo CachedFile::pageFor(uint64_t index, Page*& page) {
 
 // Bytes behind the end of the file read as zero.
 RecordIo CachedFile::load(Page& page, uint64_t index) {
-  if (!page.bytes) page.bytes = std::make_unique<uint8_t[]>(kPageBytes);
+  // Left uninitialised: what is not read from the file is zeroed below.
+  if (!page.bytes) page.bytes.reset(new uint8_t[kPageBytes]);
   page.index = kNoPage;
   const uint64_t base = index << kPageShift;
   const uint64_t wanted = size_ > base ? std::min<uint64_t>(kPageBytes, size_ - base) : 0;

@@ -67,7 +67,7 @@ bool opticsValuesAllowed(const OpticsDataSet& optics) {
   for (int i = 1; i <= n; ++i) {
     if (!vertexDistanceAllowed(optics.sa[i]) || !curvatureAllowed(optics.r[i]) ||
         !refractiveIndexAllowed(optics.bz[i]) || !squaredHalfDiameterAllowed(optics.fh[i]) ||
-        !decentrationKept(optics.dezentr[i][1], optics.dezentr[i][2])) {
+        !decentrationKept(optics.dezentr[i].tilt, optics.dezentr[i].azimuth)) {
       return false;
     }
   }

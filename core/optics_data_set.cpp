@@ -16,7 +16,7 @@ void resizeSurfaceArrays(OpticsDataSet& optics) {
   optics.r.assign(n + 1, 0.0);
   optics.fh.assign(n + 1, 0.0);
   optics.bz.assign(n + 2, 0.0);
-  optics.dezentr.assign(n + 1, {0.0, 0.0, 0.0});
+  optics.dezentr.assign(n + 1, {});
 }
 
 void fillSystemSurfaces(OpticsDataSet& optics, int k) {
@@ -28,7 +28,7 @@ void fillSystemSurfaces(OpticsDataSet& optics, int k) {
     optics.sa[i] = kDistance[s];
     optics.r[i] = 0;
     optics.fh[i] = 120.0 * 120.0;
-    optics.dezentr[i] = {0.0, 0.0, 0.0};
+    optics.dezentr[i] = {};
   }
   optics.fh[k + 9] = optics.receiverHalfEdge * optics.receiverHalfEdge / 2;
   for (int s = 0; s < 10; ++s) optics.bz[k + 1 + s] = index[s];
@@ -71,11 +71,11 @@ bool freeDiameterAllowed(double diameter) {
 }
 
 void setTilt(OpticsDataSet& optics, int i, double degrees) {
-  optics.dezentr[i][1] = degrees * kDegree;
+  optics.dezentr[i].tilt = degrees * kDegree;
 }
 
 void setAzimuth(OpticsDataSet& optics, int i, double degrees) {
-  optics.dezentr[i][2] = degrees * kDegree;
+  optics.dezentr[i].azimuth = degrees * kDegree;
 }
 
 void setPlateTilt(OpticsDataSet& optics, double degrees) {

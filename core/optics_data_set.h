@@ -2,12 +2,17 @@
 // The one current optical system: user surfaces followed by the nine system surfaces.
 // Arrays are 1-based as the surfaces are numbered (index 0 is unused); bz has one element
 // more than the others (the medium behind the last surface).
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace pk {
+
+// A surface's decentration: its axis tilted by tilt towards azimuth, both in radians.
+struct Decentration {
+  double tilt = 0;
+  double azimuth = 0;
+};
 
 struct OpticsDataSet {
   std::string dataSetName = "keiner";
@@ -20,11 +25,11 @@ struct OpticsDataSet {
   double extraordinaryIndex = 0;
   double receiverHalfEdge = 0;
 
-  std::vector<double> sa;                      // vertex distance in front of surface i, mm
-  std::vector<double> r;                       // curvature 1/R, 1/mm (0 = plane)
-  std::vector<double> bz;                      // index in front of surface i, 1 .. n + 1
-  std::vector<double> fh;                      // (free diameter / 2)^2, mm^2
-  std::vector<std::array<double, 3>> dezentr;  // [i][1] tilt, [i][2] azimuth, radians
+  std::vector<double> sa;             // vertex distance in front of surface i, mm
+  std::vector<double> r;              // curvature 1/R, 1/mm (0 = plane)
+  std::vector<double> bz;             // index in front of surface i, 1 .. n + 1
+  std::vector<double> fh;             // (free diameter / 2)^2, mm^2
+  std::vector<Decentration> dezentr;  // of surface i
 };
 
 // A data set to work with: at least one user surface before the nine system surfaces.

@@ -7,6 +7,7 @@
 
 #include "base/number_text.h"
 #include "core/data_field.h"
+#include "core/field_sites.h"
 #include "core/optics_checks.h"
 #include "core/optics_data_set.h"
 
@@ -17,42 +18,6 @@ namespace {
 constexpr int kElementSize = 8;
 constexpr int kFewestSurfaces = 10;
 constexpr int kMostSurfaces = 1000;
-
-// Site numbers of the writes, in the file's order.
-enum SaveSite : int16_t {
-  kSiteCreate = 73,
-  kSiteCount = 74,
-  kSiteSa = 75,
-  kSiteR = 76,
-  kSiteFh = 77,
-  kSiteTilt = 78,
-  kSiteAzimuth = 79,
-  kSiteBz = 80,
-  kSiteSystemNumber = 81,
-  kSiteWavelength = 82,
-  kSiteSavartSurface = 83,
-  kSiteOrdinaryIndex = 84,
-  kSiteExtraordinaryIndex = 85,
-  kSiteReceiverHalfEdge = 86,
-  kSiteFocusLastSurface = 861,
-};
-
-// Site numbers of the reads (the last two share one number).
-enum LoadSite : int16_t {
-  kLoadSa = 61,
-  kLoadR = 62,
-  kLoadFh = 63,
-  kLoadTilt = 64,
-  kLoadAzimuth = 65,
-  kLoadBz = 66,
-  kLoadSystemNumber = 67,
-  kLoadWavelength = 68,
-  kLoadSavartSurface = 69,
-  kLoadOrdinaryIndex = 70,
-  kLoadExtraordinaryIndex = 71,
-  kLoadReceiverHalfEdge = 72,
-  kLoadFocusLastSurface = 72,
-};
 
 void writeRecord(DataFields& fields, int16_t file, int32_t record, double value, int16_t site) {
   fields.writeDouble(file, record, value, site);
@@ -89,7 +54,8 @@ bool sameOpticsFile(const OpticsDataSet& a, const OpticsDataSet& b) {
   }
   if (n < 1) return true;
   for (int i = 1; i <= n; ++i) {
-    if (!same(a.dezentr[i][1], b.dezentr[i][1]) || !same(a.dezentr[i][2], b.dezentr[i][2])) {
+    if (!same(a.dezentr[i].tilt, b.dezentr[i].tilt) ||
+        !same(a.dezentr[i].azimuth, b.dezentr[i].azimuth)) {
       return false;
     }
   }
@@ -103,45 +69,60 @@ int32_t opticsRecordCount(int surfaceCount) {
 
 void writeOpticsRecords(DataFields& fields, int16_t file, const OpticsDataSet& optics) {
   const int n = optics.surfaceCount;
-  writeRecord(fields, file, 1, n, kSiteCount);
-  for (int i = 1; i <= n; ++i) writeRecord(fields, file, 1 + i, optics.sa[i], kSiteSa);
-  for (int i = 1; i <= n; ++i) writeRecord(fields, file, n + 1 + i, optics.r[i], kSiteR);
-  for (int i = 1; i <= n; ++i) writeRecord(fields, file, 2 * n + 1 + i, optics.fh[i], kSiteFh);
+  writeRecord(fields, file, 1, n, site::opticsSave::kCount);
+  for (int i = 1; i <= n; ++i)
+    writeRecord(fields, file, 1 + i, optics.sa[i], site::opticsSave::kSa);
+  for (int i = 1; i <= n; ++i)
+    writeRecord(fields, file, n + 1 + i, optics.r[i], site::opticsSave::kR);
+  for (int i = 1; i <= n; ++i)
+    writeRecord(fields, file, 2 * n + 1 + i, optics.fh[i], site::opticsSave::kFh);
   for (int i = 1; i <= n; ++i) {
-    writeRecord(fields, file, 3 * n + 1 + i, optics.dezentr[i][1], kSiteTilt);
+    writeRecord(fields, file, 3 * n + 1 + i, optics.dezentr[i].tilt, site::opticsSave::kTilt);
   }
   for (int i = 1; i <= n; ++i) {
-    writeRecord(fields, file, 4 * n + 1 + i, optics.dezentr[i][2], kSiteAzimuth);
+    writeRecord(fields, file, 4 * n + 1 + i, optics.dezentr[i].azimuth, site::opticsSave::kAzimuth);
   }
-  for (int i = 1; i <= n + 1; ++i) writeRecord(fields, file, 5 * n + 1 + i, optics.bz[i], kSiteBz);
-  writeRecord(fields, file, 6 * n + 3, optics.systemNumber, kSiteSystemNumber);
-  writeRecord(fields, file, 6 * n + 4, optics.wavelength, kSiteWavelength);
-  writeRecord(fields, file, 6 * n + 5, optics.savartSurface, kSiteSavartSurface);
-  writeRecord(fields, file, 6 * n + 6, optics.ordinaryIndex, kSiteOrdinaryIndex);
-  writeRecord(fields, file, 6 * n + 7, optics.extraordinaryIndex, kSiteExtraordinaryIndex);
-  writeRecord(fields, file, 6 * n + 8, optics.receiverHalfEdge, kSiteReceiverHalfEdge);
-  writeRecord(fields, file, 6 * n + 9, optics.focusLastSurface, kSiteFocusLastSurface);
+  for (int i = 1; i <= n + 1; ++i)
+    writeRecord(fields, file, 5 * n + 1 + i, optics.bz[i], site::opticsSave::kBz);
+  writeRecord(fields, file, 6 * n + 3, optics.systemNumber, site::opticsSave::kSystemNumber);
+  writeRecord(fields, file, 6 * n + 4, optics.wavelength, site::opticsSave::kWavelength);
+  writeRecord(fields, file, 6 * n + 5, optics.savartSurface, site::opticsSave::kSavartSurface);
+  writeRecord(fields, file, 6 * n + 6, optics.ordinaryIndex, site::opticsSave::kOrdinaryIndex);
+  writeRecord(fields, file, 6 * n + 7, optics.extraordinaryIndex,
+              site::opticsSave::kExtraordinaryIndex);
+  writeRecord(fields, file, 6 * n + 8, optics.receiverHalfEdge,
+              site::opticsSave::kReceiverHalfEdge);
+  writeRecord(fields, file, 6 * n + 9, optics.focusLastSurface,
+              site::opticsSave::kFocusLastSurface);
 }
 
 bool readOpticsRecords(DataFields& fields, int16_t file, OpticsDataSet& optics) {
   const int n = optics.surfaceCount;
-  for (int i = 1; i <= n; ++i) optics.sa[i] = readRecord(fields, file, 1 + i, kLoadSa);
-  for (int i = 1; i <= n; ++i) optics.r[i] = readRecord(fields, file, n + 1 + i, kLoadR);
-  for (int i = 1; i <= n; ++i) optics.fh[i] = readRecord(fields, file, 2 * n + 1 + i, kLoadFh);
+  for (int i = 1; i <= n; ++i)
+    optics.sa[i] = readRecord(fields, file, 1 + i, site::opticsLoad::kSa);
+  for (int i = 1; i <= n; ++i)
+    optics.r[i] = readRecord(fields, file, n + 1 + i, site::opticsLoad::kR);
+  for (int i = 1; i <= n; ++i)
+    optics.fh[i] = readRecord(fields, file, 2 * n + 1 + i, site::opticsLoad::kFh);
   for (int i = 1; i <= n; ++i) {
-    optics.dezentr[i][1] = readRecord(fields, file, 3 * n + 1 + i, kLoadTilt);
+    optics.dezentr[i].tilt = readRecord(fields, file, 3 * n + 1 + i, site::opticsLoad::kTilt);
   }
   for (int i = 1; i <= n; ++i) {
-    optics.dezentr[i][2] = readRecord(fields, file, 4 * n + 1 + i, kLoadAzimuth);
+    optics.dezentr[i].azimuth = readRecord(fields, file, 4 * n + 1 + i, site::opticsLoad::kAzimuth);
   }
-  for (int i = 1; i <= n + 1; ++i) optics.bz[i] = readRecord(fields, file, 5 * n + 1 + i, kLoadBz);
-  const double systemNumber = readRecord(fields, file, 6 * n + 3, kLoadSystemNumber);
-  optics.wavelength = readRecord(fields, file, 6 * n + 4, kLoadWavelength);
-  const double savartSurface = readRecord(fields, file, 6 * n + 5, kLoadSavartSurface);
-  optics.ordinaryIndex = readRecord(fields, file, 6 * n + 6, kLoadOrdinaryIndex);
-  optics.extraordinaryIndex = readRecord(fields, file, 6 * n + 7, kLoadExtraordinaryIndex);
-  optics.receiverHalfEdge = readRecord(fields, file, 6 * n + 8, kLoadReceiverHalfEdge);
-  const double focusLastSurface = readRecord(fields, file, 6 * n + 9, kLoadFocusLastSurface);
+  for (int i = 1; i <= n + 1; ++i)
+    optics.bz[i] = readRecord(fields, file, 5 * n + 1 + i, site::opticsLoad::kBz);
+  const double systemNumber = readRecord(fields, file, 6 * n + 3, site::opticsLoad::kSystemNumber);
+  optics.wavelength = readRecord(fields, file, 6 * n + 4, site::opticsLoad::kWavelength);
+  const double savartSurface =
+      readRecord(fields, file, 6 * n + 5, site::opticsLoad::kSavartSurface);
+  optics.ordinaryIndex = readRecord(fields, file, 6 * n + 6, site::opticsLoad::kOrdinaryIndex);
+  optics.extraordinaryIndex =
+      readRecord(fields, file, 6 * n + 7, site::opticsLoad::kExtraordinaryIndex);
+  optics.receiverHalfEdge =
+      readRecord(fields, file, 6 * n + 8, site::opticsLoad::kReceiverHalfEdge);
+  const double focusLastSurface =
+      readRecord(fields, file, 6 * n + 9, site::opticsLoad::kFocusLastSurface);
   const std::optional<int32_t> system = systemNumberOf(systemNumber);
   const std::optional<int16_t> focus = focusLastSurfaceOf(focusLastSurface, n - 9);
   if (!system || !focus || !toInt16(savartSurface, optics.savartSurface)) return false;
@@ -152,10 +133,10 @@ bool readOpticsRecords(DataFields& fields, int16_t file, OpticsDataSet& optics) 
 
 void writeOpticsFile(DataFields& fields, const std::string& path, const OpticsDataSet& optics) {
   WholeField opt(fields, path, NameOwner::User);
-  const int16_t file =
-      opt.create(ElementType::Double, opticsRecordCount(optics.surfaceCount), 1, kSiteCreate);
+  const int16_t file = opt.create(ElementType::Double, opticsRecordCount(optics.surfaceCount), 1,
+                                  site::opticsSave::kCreate);
   opt.naming([&] { writeOpticsRecords(fields, file, optics); });
-  opt.commit(kSiteCreate);
+  opt.commit(site::opticsSave::kCreate);
 }
 
 std::optional<OpticsDataSet> readOpticsFile(DataFields& fields, const std::string& path) {

@@ -8,8 +8,9 @@
 #include "base/cp437.h"
 #include "core/bundle_grid.h"
 #include "core/data_field.h"
+#include "core/field_sites.h"
 #include "core/phase_reduction.h"
-#include "core/raster_maps.h"
+#include "core/receiver_cells.h"
 #include "core/run_parameters.h"
 
 namespace pk {
@@ -48,15 +49,6 @@ struct PerRayField {
 constexpr std::array<PerRayField, 3> kPhaseSourceFields = {
     {{kXkoordField, "xkoord.dat"}, {kYkoordField, "ykoord.dat"}, {kDeltaField, "delta.dat"}}};
 
-// Site numbers of buildPhaseRaster.
-constexpr int16_t kSiteCreate = 96;
-constexpr int16_t kSiteBuildRays = 97;
-constexpr int16_t kSiteBuildHalfEdge = 98;
-constexpr int16_t kSiteX = 99;
-constexpr int16_t kSiteY = 100;
-constexpr int16_t kSiteDelta = 101;
-constexpr int16_t kSiteWriteCell = 102;
-
 // A value between two classes takes the class whose bound is nearer (the lower on a tie).
 int nearestModuloClass(float v) {
   int best = 0;
@@ -83,12 +75,12 @@ void fillPhaseRaster(DataFields& fields, const RunState& run, const PhaseRasterS
   }
   const double w = phaseCellWidth(a, n);
   for (int32_t k = 1; k <= totalRays; ++k) {
-    const int32_t ix = phaseCellIndex(fields.readSingle(perRay[0], k, kSiteX), a, w);
+    const int32_t ix = phaseCellIndex(fields.readSingle(perRay[0], k, site::phaseRaster::kX), a, w);
     if (ix == 0) continue;
-    const int32_t iy = phaseCellIndex(fields.readSingle(perRay[1], k, kSiteY), a, w);
+    const int32_t iy = phaseCellIndex(fields.readSingle(perRay[1], k, site::phaseRaster::kY), a, w);
     if (iy == 0) continue;
-    const float d = fields.readSingle(perRay[2], k, kSiteDelta);
-    fields.writeSingle2D(phraster, n, ix, iy, d, kSiteWriteCell);
+    const float d = fields.readSingle(perRay[2], k, site::phaseRaster::kDelta);
+    fields.writeSingle2D(phraster, n, ix, iy, d, site::phaseRaster::kWriteCell);
   }
   for (const int16_t file : perRay) fields.files().close(file);
 }
@@ -125,10 +117,7 @@ MissingFields missingPhaseFields(const FileSystem& files, const RunState& run) {
                               cp437(" und phraster.dat"));
     }
   }
-  if (!hasDataField(files, run, kParametField)) {
-    missing.files.push_back(kParametField);
-    missing.lines.push_back(cp437("Fehlendes Datenfeld paramet.dat"));
-  }
+  if (!hasDataField(files, run, kParametField)) missing.addField(kParametField);
   return missing;
 }
 
@@ -136,8 +125,10 @@ PhaseRasterSource readPhaseRasterSource(DataFields& fields, const RunState& run,
                                         int32_t ringCount) {
   const ParametLayout at{ringCount};
   PhaseRasterSource source;
-  source.totalRays = readRunParameter(fields, run.parametFile, at.totalRays(), kSiteBuildRays);
-  source.halfEdge = readRunParameter(fields, run.parametFile, at.halfEdge(), kSiteBuildHalfEdge);
+  source.totalRays =
+      readRunParameter(fields, run.parametFile, at.totalRays(), site::phaseRaster::kRays);
+  source.halfEdge =
+      readRunParameter(fields, run.parametFile, at.halfEdge(), site::phaseRaster::kHalfEdge);
   return source;
 }
 
@@ -152,9 +143,9 @@ int16_t buildPhaseRaster(DataFields& fields, const RunState& run, const PhaseRas
                          int32_t n) {
   const std::string path = dataFieldPath(run, kPhrasterField);
   WholeField phraster(fields, path, NameOwner::Program);
-  const int16_t file = phraster.create(ElementType::Single, n, n, kSiteCreate);
+  const int16_t file = phraster.create(ElementType::Single, n, n, site::phaseRaster::kCreate);
   phraster.naming([&] { fillPhaseRaster(fields, run, source, file, n); });
-  phraster.commit(kSiteCreate);
+  phraster.commit(site::phaseRaster::kCreate);
   return fields.open(path, kFourByteRecords);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/bundle_grid.h"
+#include "core/raster_maps.h"
 #include "core/run_directory.h"
 #include "core/trace_outcome.h"
 
@@ -16,14 +17,6 @@ class RunObserver;
 // Every ray computation uses a raster of 101 x 101 cells.
 inline constexpr int32_t kRasterSize = 101;
 
-struct LandingPoint {
-  float x = 0;
-  float y = 0;
-};
-// The landing point of a ray from xkoord_.dat and ykoord_.dat, read at the two sites.
-LandingPoint readLandingPoint(DataFields& fields, const RunState& run, int32_t ray, int16_t siteX,
-                              int16_t siteY);
-
 // The rays of a run as its per-ray fields hold them, ray r at index r - 1 (the central ray
 // last): the landing points and the weights.
 struct RayLandings {
@@ -33,15 +26,18 @@ struct RayLandings {
   int32_t count() const { return static_cast<int32_t>(x.size()); }
 };
 
+// What the conversion leaves: the receiver half edge the raster covers, and the raster's
+// cells as raster.dat holds them.
+struct ConvertedRaster {
+  double receiverHalfEdge = 0;
+  RasterMap cells;
+};
+
 // The whole conversion at the end of a ray computation: the raster size in paramet.dat, a new
 // raster.dat, the optional resizing, accumulation and normalisation, from the rays in memory.
-// Returns the receiver half edge the raster covers.
-double convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ringCount,
-                       Dimensioning dimensioning, RunState& run, RunObserver& observer,
-                       LanePath lanes = LanePath::Widest);
-
-// One more than the farthest landing coordinate (rounded) of the rays.
-double resizedHalfEdge(const RayLandings& rays);
+ConvertedRaster convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ringCount,
+                                Dimensioning dimensioning, RunState& run, RunObserver& observer,
+                                LanePath lanes = LanePath::Widest);
 
 // raster.dat while a run builds it: record n j + i of cell (i, j) in memory. A write behind
 // the end of the field as created goes to the field at once, in its turn, as the element
@@ -53,6 +49,8 @@ class RasterCells {
   int32_t size() const { return n_; }
   int32_t record(int32_t i, int32_t j) const { return n_ * j + i; }
   float at(int32_t record) const { return cells_[static_cast<size_t>(record)]; }
+  // Cell (i, j) of every record as a map.
+  RasterMap map() const;
   void setAt(int32_t record, float value, int16_t site);
   // Writes the cells of the field as created; a failure at site.
   void store(int16_t site);

@@ -1,11 +1,13 @@
 #pragma once
-// The rules that put a run's rays into the cells of a square raster over the receiver, and
-// the rasters they give from the rays in memory at any size: the intensity raster of
-// raster.dat and the phase raster of phraster.dat on an n x n grid. For n = 101 the maps hold
+// The rasters a run's rays give in memory at any size, by the receiver's cell rule
+// (receiver_cells.h): the intensity raster of raster.dat and the phase raster of
+// phraster.dat on an n x n grid. For n = 101 the maps hold
 // exactly what those fields hold for the same rays.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "core/receiver_cells.h"
 
 namespace pk {
 
@@ -30,25 +32,6 @@ struct RasterMap {
 inline constexpr int32_t kSmallestMapSize = 2;
 inline constexpr int32_t kLargestMapSize = 2048;
 bool mapSizeFits(int32_t n);
-
-// The intensity raster's cell width over a receiver of half edge a: 2a / (n - 1) as a
-// 32-bit float.
-float intensityCellWidth(double a, int32_t n);
-// The phase raster's: the same quotient in 64 bits.
-double phaseCellWidth(double a, int32_t n);
-// The column (or row) of a coordinate: (v + a) / w to the nearest integer, halves to even,
-// plus 1; 0 for a coordinate on or beyond the receiver's edge (|v| >= a), which no cell
-// takes.
-int32_t intensityCellIndex(float v, double a, float w);
-int32_t phaseCellIndex(float v, double a, double w);
-
-// The receiver resizing, one ray at a time: the farthest landing coordinate so far (to the
-// nearest integer) after the ray landing at (x, y); the half edge is one more than the
-// farthest after every ray.
-int32_t farthestLanding(int32_t farthest, float x, float y);
-double resizedHalfEdgeOf(int32_t farthest);
-// The half edge the resizing gives the rays landing at x, y (ray by ray).
-double resizedHalfEdge(const std::vector<float>& x, const std::vector<float>& y);
 
 // The weights i0 of the rays landing at x, y summed cell by cell in ray order as 32-bit
 // floats, and the largest cell value.

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "core/bundle_trace.h"
 #include "core/data_field.h"
+#include "core/field_sites.h"
 #include "core/raster.h"
 #include "core/run_parameters.h"
 #include "core/trace_plan.h"
@@ -35,11 +37,11 @@ void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bund
   std::vector<PerRayField> perRay;
   const auto& reached = bundle.plateReached;
   if (std::find(reached.begin(), reached.end(), 1) != reached.end()) {
-    perRay.push_back({run.deltaFile, bundle.delta, 116});
+    perRay.push_back({run.deltaFile, bundle.delta, site::rayStore::kDelta});
   }
-  perRay.push_back({run.inullFile, bundle.weight, 104});
-  perRay.push_back({run.xkoordFile, bundle.x, 105});
-  perRay.push_back({run.ykoordFile, bundle.y, 106});
+  perRay.push_back({run.inullFile, bundle.weight, site::rayStore::kInull});
+  perRay.push_back({run.xkoordFile, bundle.x, site::rayStore::kXkoord});
+  perRay.push_back({run.ykoordFile, bundle.y, site::rayStore::kYkoord});
   std::vector<std::optional<FieldError>> failures(perRay.size());
   std::atomic<size_t> firstFailed{perRay.size()};
   runTasks(threads, static_cast<int>(perRay.size()), [&](int t) {
@@ -118,9 +120,13 @@ RunOutcome finishRun(DataFields& fields, const RunSetup& setup, const TracedBund
   outcome.receiverHalfEdge = kSystemReceiverHalfEdge;
   outcome.overlap = replayTrace(fields, setup, run, bundle, observer);
   if (outcome.overlap) return outcome;
-  outcome.receiverHalfEdge =
+  ConvertedRaster raster =
       convertToRaster(fields, {bundle.x, bundle.y, bundle.weight}, setup.grid.ringCount,
                       setup.options.dimensioning, run, observer, setup.lanes);
+  outcome.receiverHalfEdge = raster.receiverHalfEdge;
+  outcome.raster = std::move(raster.cells);
+  outcome.x = bundle.x;
+  outcome.y = bundle.y;
   return outcome;
 }
 
@@ -138,12 +144,13 @@ void createRunFields(DataFields& fields, const BundleGrid& grid, RunState& run) 
   const auto perRay = [&](const char* name, int16_t site) {
     return fields.createWhole(dataFieldPath(run, name), ElementType::Single, rays, 1, site);
   };
-  run.xkoordFile = perRay(kXkoordField, 11);
-  run.ykoordFile = perRay(kYkoordField, 12);
-  run.inullFile = perRay(kInullField, 13);
+  run.xkoordFile = perRay(kXkoordField, site::runStart::kCreateXkoord);
+  run.ykoordFile = perRay(kYkoordField, site::runStart::kCreateYkoord);
+  run.inullFile = perRay(kInullField, site::runStart::kCreateInull);
   run.parametFile = fields.create(dataFieldPath(run, kParametField), ElementType::Long,
-                                  ParametLayout{grid.ringCount}.elementCount(), 1, 14);
-  run.deltaFile = perRay(kDeltaField, 15);
+                                  ParametLayout{grid.ringCount}.elementCount(), 1,
+                                  site::runStart::kCreateParamet);
+  run.deltaFile = perRay(kDeltaField, site::runStart::kCreateDelta);
 }
 
 RunOutcome computeRun(DataFields& fields, const RunSetup& setup, RunState& run,

@@ -4,11 +4,13 @@
 // any binding all go through here; what happens on the way is told to a RunObserver.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/bundle_grid.h"
 #include "core/bundle_trace.h"
 #include "core/computation_summary.h"
 #include "core/optics_data_set.h"
+#include "core/raster_maps.h"
 #include "core/run_directory.h"
 #include "core/trace_outcome.h"
 
@@ -56,6 +58,11 @@ struct RunOutcome {
   // The receiver half edge the run ends with: 120 for the trace, the resized one after
   // dimensioning r. The data set takes it over.
   double receiverHalfEdge = 0;
+  // What the run's display shows, as the fields hold it (empty after an overlap): the landing
+  // points, ray r at index r - 1, and the raster.
+  std::vector<float> x;
+  std::vector<float> y;
+  RasterMap raster;
 };
 
 // Every raster conversion starts from the receiver of the system surfaces.

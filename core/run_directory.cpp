@@ -19,12 +19,15 @@ bool hasDataField(const FileSystem& files, const RunState& run, const std::strin
   return files.isRegularFile(dataFieldPath(run, fileName));
 }
 
+void MissingFields::addField(const std::string& fileName) {
+  files.push_back(fileName);
+  lines.push_back(cp437("Fehlendes Datenfeld ") + fileName);
+}
+
 MissingFields missingRunFields(const FileSystem& files, const RunState& run) {
   MissingFields missing;
   for (const char* name : {kRasterField, kParametField}) {
-    if (hasDataField(files, run, name)) continue;
-    missing.files.push_back(name);
-    missing.lines.push_back(cp437("Fehlendes Datenfeld ") + name);
+    if (!hasDataField(files, run, name)) missing.addField(name);
   }
   return missing;
 }

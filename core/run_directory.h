@@ -54,6 +54,8 @@ struct MissingFields {
   std::vector<std::string> files;
   std::vector<std::string> lines;  // code page 437
   bool any() const { return !lines.empty(); }
+  // The field named and its line "Fehlendes Datenfeld NAME".
+  void addField(const std::string& fileName);
 };
 
 // raster.dat and paramet.dat, those of them the data directory lacks, in this order.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/data_field.h"
+#include "core/field_sites.h"
 
 namespace pk {
 namespace {
@@ -38,23 +39,23 @@ int32_t readRunParameter(DataFields& fields, int16_t parametFile, int32_t elemen
   return fields.readLong(parametFile, element, site);
 }
 
-void writeRunParameters(DataFields& fields, int16_t parametFile, const RunParameters& run,
-                        const ParametWriteSites& sites) {
+void writeRunParameters(DataFields& fields, int16_t parametFile, const RunParameters& run) {
+  namespace sites = site::runStart;
   const ParametLayout at{run.ringCount};
   const auto write = [&](int32_t element, int32_t value, int16_t site) {
     fields.writeLong(parametFile, element, value, site);
   };
-  write(at.radius(), parameterElementOf(run.bundleRadius, "the bundle radius"), sites.radius);
-  write(at.rings(), run.ringCount, sites.rings);
-  write(at.outer(), run.outerRasterCount, sites.outer);
+  write(at.radius(), parameterElementOf(run.bundleRadius, "the bundle radius"), sites::kRadius);
+  write(at.rings(), run.ringCount, sites::kRings);
+  write(at.outer(), run.outerRasterCount, sites::kOuter);
   for (int32_t k = 1; k <= run.ringCount; ++k) {
-    write(at.pointsOfRing(k), run.pointsPerRing[k], sites.points);
+    write(at.pointsOfRing(k), run.pointsPerRing[k], sites::kPointsOfRing);
   }
-  write(at.totalRays(), run.totalRays, sites.rays);
-  write(at.mirror(), run.reflectingSurface, sites.mirror);
+  write(at.totalRays(), run.totalRays, sites::kRays);
+  write(at.mirror(), run.reflectingSurface, sites::kMirror);
   write(at.halfEdge(), parameterElementOf(run.receiverHalfEdge, "the receiver half edge"),
-        sites.halfEdge);
-  write(at.system(), run.systemNumber, sites.system);
+        sites::kHalfEdge);
+  write(at.system(), run.systemNumber, sites::kSystem);
 }
 
 SummaryValues RunParameters::summary() const {

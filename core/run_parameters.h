@@ -41,12 +41,6 @@ struct RunParameters {
   bool fitsStoredRun(int64_t parametBytes) const;
 };
 
-// The sites of the writes of a new run's paramet.dat, in the order they are written.
-struct ParametWriteSites {
-  int16_t radius = 1, rings = 2, outer = 3, points = 4, rays = 5, mirror = 6, halfEdge = 7,
-          system = 8;
-};
-
 // paramet.dat keeps the bundle radius and the receiver half edge as their nearest integers,
 // halves to even: whether a value has one in the 32-bit range, and that integer (a value
 // without one throws std::out_of_range naming what it is: the run refuses it beforehand).
@@ -55,9 +49,8 @@ int32_t parameterElementOf(double value, const char* what);
 
 // Writes elements 1 .. N+6 and N+8 of a new run's open paramet.dat from the run's values (the
 // radius and the half edge to the nearest integer); the raster size N+7 follows with the
-// raster. A failing write throws FieldError with its site.
-void writeRunParameters(DataFields& fields, int16_t parametFile, const RunParameters& run,
-                        const ParametWriteSites& sites = {});
+// raster. A failing write throws FieldError with its site (site::runStart).
+void writeRunParameters(DataFields& fields, int16_t parametFile, const RunParameters& run);
 
 // Reads elements 1, 2, 3, 4 .. N+3, N+4 .. N+8 of the open paramet.dat, a failing read
 // throwing FieldError with the sites firstSite .. firstSite + 8 (grouped: one site for all

@@ -2,20 +2,11 @@
 
 #include <iterator>
 
-#include "base/cp437.h"
 #include "core/data_field.h"
+#include "core/field_sites.h"
 
 namespace pk {
 namespace {
-
-// The stored-run readers' sites: paramet.dat as the summary of a stored run reads it, the
-// landing points and phases as the phase raster is built from them, the weights as the
-// raster accumulates them.
-constexpr int16_t kFirstParametSite = 23;
-constexpr int16_t kSiteX = 99;
-constexpr int16_t kSiteY = 100;
-constexpr int16_t kSiteDelta = 101;
-constexpr int16_t kSiteWeight = 113;
 
 constexpr const char* kRayFields[] = {kParametField, kXkoordField, kYkoordField, kInullField,
                                       kDeltaField};
@@ -40,7 +31,8 @@ std::vector<float> readPerRay(DataFields& fields, const RunState& run, const cha
 // paramet.dat, when it can belong to a ray computation.
 std::optional<RunParameters> readFittingParameters(DataFields& fields, RunState& run) {
   run.parametFile = fields.open(dataFieldPath(run, kParametField), kFourByteRecords);
-  const RunParameters p = readRunParameters(fields, run.parametFile, kFirstParametSite);
+  const RunParameters p =
+      readRunParameters(fields, run.parametFile, site::storedRun::kFirstParameter);
   const int64_t parametBytes = fields.fileSystem().fileSize(dataFieldPath(run, kParametField));
   if (!p.fitsStoredRun(parametBytes) || !raysFitTheirRings(p)) return std::nullopt;
   return p;
@@ -56,9 +48,7 @@ int16_t storedRayStatus(float i0) {
 MissingFields missingRayFields(const FileSystem& files, const RunState& run) {
   MissingFields missing;
   for (const char* name : kRayFields) {
-    if (hasDataField(files, run, name)) continue;
-    missing.files.push_back(name);
-    missing.lines.push_back(cp437("Fehlendes Datenfeld ") + name);
+    if (!hasDataField(files, run, name)) missing.addField(name);
   }
   return missing;
 }
@@ -78,10 +68,10 @@ std::optional<StoredRays> readStoredRays(DataFields& fields, RunState& run) {
   if (shortField) throw *shortField;
   StoredRays stored;
   stored.parameters = *p;
-  stored.x = readPerRay(fields, run, kXkoordField, p->totalRays, kSiteX);
-  stored.y = readPerRay(fields, run, kYkoordField, p->totalRays, kSiteY);
-  stored.i0 = readPerRay(fields, run, kInullField, p->totalRays, kSiteWeight);
-  stored.delta = readPerRay(fields, run, kDeltaField, p->totalRays, kSiteDelta);
+  stored.x = readPerRay(fields, run, kXkoordField, p->totalRays, site::storedRun::kX);
+  stored.y = readPerRay(fields, run, kYkoordField, p->totalRays, site::storedRun::kY);
+  stored.i0 = readPerRay(fields, run, kInullField, p->totalRays, site::storedRun::kWeight);
+  stored.delta = readPerRay(fields, run, kDeltaField, p->totalRays, site::storedRun::kDelta);
   return stored;
 }
 

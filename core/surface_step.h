@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/angles.h"
+#include "core/trace_outcome.h"
 
 namespace pk {
 
@@ -72,6 +73,12 @@ struct SavartPlate {
   std::array<std::array<double, 3>, 3> rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 };
 SavartPlate loadSavartPlate(const OpticsDataSet& optics);
+// The same plate of another crystal or at another wavelength: its indices no and ne, the
+// wavelength in mm. With the data set's own indices and wavelength it is loadSavartPlate's.
+SavartPlate loadSavartPlate(const OpticsDataSet& optics, double no, double ne, double wavelength);
+
+// The phase difference of the two rays the plate makes of a ray with these angles.
+double plateRetardance(const SavartPlate& plate, const PlateAngles& angles);
 
 // The phase difference of the ray's direction in front of the plate; the weight is
 // multiplied by sin^2(delta / 2) (at least the intensity floor) as a 32-bit float.

@@ -22,8 +22,8 @@ double guardedAtan2(double y, double x) {
 }
 
 SurfaceStep loadForwardStep(const OpticsDataSet& optics, int i) {
-  const double tilt = optics.dezentr[i][1];
-  const double azimuth = optics.dezentr[i][2];
+  const double tilt = optics.dezentr[i].tilt;
+  const double azimuth = optics.dezentr[i].azimuth;
   SurfaceStep step;
   step.N1 = std::sin(tilt) * std::cos(azimuth);
   step.N2 = std::sin(tilt) * std::sin(azimuth);
@@ -36,8 +36,8 @@ SurfaceStep loadForwardStep(const OpticsDataSet& optics, int i) {
 }
 
 SurfaceStep loadBackwardStep(const OpticsDataSet& optics, int i) {
-  const double tilt = optics.dezentr[i][1];
-  const double azimuth = optics.dezentr[i][2];
+  const double tilt = optics.dezentr[i].tilt;
+  const double azimuth = optics.dezentr[i].azimuth;
   SurfaceStep step;
   step.c = -optics.r[i];
   step.mu = optics.bz[i + 1] / optics.bz[i];
@@ -75,8 +75,7 @@ struct PlatePassage {
   double d[3];   // the direction in the plate's frame
   double theta;  // against the plate normal
   double phi;    // the azimuth about it, in (-pi, pi]
-  double s;      // sin theta
-  double cosPsi, sinPsi;
+  PlateAngles angles;
 };
 
 // The ray's direction in the plate's frame, D' = R^T D. An untilted plate's frame is the
@@ -97,18 +96,21 @@ void crystalAzimuth(PlatePassage& p) {
   double phi = p.phi;
   if (phi < 0) phi = phi + kTwoPi;
   const double psi = phi + kSavartAzimuthOffset;
-  p.cosPsi = std::cos(psi);
-  p.sinPsi = std::sin(psi);
+  p.angles.cosPsi = std::cos(psi);
+  p.angles.sinPsi = std::sin(psi);
 }
 
-// The phase difference of the two rays the plate makes of this one.
-double phaseOfPassage(const SavartPlate& plate, const PlatePassage& p) {
-  const double s = p.s, cosPsi = p.cosPsi, sinPsi = p.sinPsi;
+}  // namespace
+
+double plateRetardance(const SavartPlate& plate, const PlateAngles& angles) {
+  const double s = angles.s, cosPsi = angles.cosPsi, sinPsi = angles.sinPsi;
   const double sRatio = s * s / plate.neSquared;
   const double R1 = std::sqrt(1 - sRatio * (1 - plate.A * (cosPsi * cosPsi)));
   const double R2 = std::sqrt(1 - sRatio * (1 - plate.A * (sinPsi * sinPsi)));
   return plate.phaseFactor * (plate.A * s * (cosPsi + sinPsi) + plate.B * (R1 - R2));
 }
+
+namespace {
 
 // The weight times sin^2(delta / 2), at least the intensity floor, as a 32-bit float.
 void weighByPhase(double delta, float& weight) {
@@ -121,22 +123,25 @@ void weighByPhase(double delta, float& weight) {
 }  // namespace
 
 SavartPlate loadSavartPlate(const OpticsDataSet& optics) {
+  return loadSavartPlate(optics, optics.ordinaryIndex, optics.extraordinaryIndex,
+                         optics.wavelength);
+}
+
+SavartPlate loadSavartPlate(const OpticsDataSet& optics, double no, double ne, double wavelength) {
   SavartPlate plate;
   const int p = optics.savartSurface;
   plate.surface = optics.savartSurface;
-  const double tilt = optics.dezentr[p][1];
-  const double azimuth = optics.dezentr[p][2];
+  const double tilt = optics.dezentr[p].tilt;
+  const double azimuth = optics.dezentr[p].azimuth;
   plate.N1 = std::sin(tilt) * std::cos(azimuth);
   plate.N2 = std::sin(tilt) * std::sin(azimuth);
   plate.N3 = std::cos(tilt);
   plate.tilted = tilt != 0;
   if (plate.tilted) plate.rotation = plateRotation(tilt, azimuth);
-  const double no = optics.ordinaryIndex;
-  const double ne = optics.extraordinaryIndex;
   plate.A = (no * no - ne * ne) / (no * no + ne * ne);
   plate.B = no * ne / std::sqrt((no * no + ne * ne) / 2);
   plate.neSquared = ne * ne;
-  plate.phaseFactor = optics.sa[p + 1] * kPi / optics.wavelength;
+  plate.phaseFactor = optics.sa[p + 1] * kPi / wavelength;
   return plate;
 }
 
@@ -145,29 +150,35 @@ double savartPlatePhase(const SavartPlate& plate, const RayState& ray, float& we
   directionInPlate(plate, ray, p);
   p.theta = guardedAcos(p.d[2]);
   p.phi = guardedAtan2(p.d[1], p.d[0]);
-  p.s = std::sin(p.theta);
+  p.angles.s = std::sin(p.theta);
   crystalAzimuth(p);
-  const double delta = phaseOfPassage(plate, p);
+  const double delta = plateRetardance(plate, p.angles);
   weighByPhase(delta, weight);
   return delta;
 }
 
 namespace {
 
-// The plate for every lane, stage by stage: the libm calls of the lanes of one stage are
-// independent, so that the processor overlaps them. A crystal index that gives no real phase
-// makes the ray lost.
+// The plate's angles of every lane, stage by stage: the libm calls of the lanes of one stage
+// are independent, so that the processor overlaps them.
 template <typename LaneSet>
-void passPlate(const SavartPlate& plate, const LaneSet& lanes, float* weights,
-               TraceResult* results) {
+void measurePlateAngles(const SavartPlate& plate, const LaneSet& lanes, TraceResult* results) {
   const int count = lanes.count();
   PlatePassage p[kRayBatch];
   for (int l = 0; l < count; ++l) directionInPlate(plate, lanes.rayOf(l), p[l]);
   for (int l = 0; l < count; ++l) p[l].theta = guardedAcos(p[l].d[2]);
   for (int l = 0; l < count; ++l) p[l].phi = guardedAtan2(p[l].d[1], p[l].d[0]);
-  for (int l = 0; l < count; ++l) p[l].s = std::sin(p[l].theta);
+  for (int l = 0; l < count; ++l) p[l].angles.s = std::sin(p[l].theta);
   for (int l = 0; l < count; ++l) crystalAzimuth(p[l]);
-  for (int l = 0; l < count; ++l) results[l].delta = phaseOfPassage(plate, p[l]);
+  for (int l = 0; l < count; ++l) results[l].plateAngles = p[l].angles;
+}
+
+// The plate for every lane with its measured angles. A crystal index that gives no real
+// phase makes the ray lost.
+void passPlate(const SavartPlate& plate, int count, float* weights, TraceResult* results) {
+  for (int l = 0; l < count; ++l) {
+    results[l].delta = plateRetardance(plate, results[l].plateAngles);
+  }
   for (int l = 0; l < count; ++l) {
     results[l].plateReached = true;
     weighByPhase(results[l].delta, weights[l]);
@@ -272,7 +283,10 @@ void tracePasses(const TracePlan& plan, LaneSet& lanes, float* weights, bool wit
   }
   const int systemSteps = static_cast<int>(plan.system.size());
   for (int s = 0; s < systemSteps; ++s) {
-    if (withPlate && s == plan.plateStep) passPlate(plan.plate, lanes, weights, results);
+    if (s == plan.plateStep) {
+      measurePlateAngles(plan.plate, lanes, results);
+      if (withPlate) passPlate(plan.plate, count, weights, results);
+    }
     if (!lanes.step(plan.system[s], false, status)) continue;
     for (int l = 0; l < count; ++l) {
       if (status[l] != kPassed) noteFailure(l);

@@ -17,6 +17,13 @@ struct SurfaceOverlap {
 // front end shows.
 std::array<std::string, 3> overlapMessageLines(int16_t surface);
 
+// A ray's direction in the plate's frame as the phase difference needs it: the sine of its
+// angle against the plate normal and the cosine and sine of its azimuth turned to the
+// crystal's axes. They depend on the ray alone, not on the crystal or the wavelength.
+struct PlateAngles {
+  double s = 0, cosPsi = 0, sinPsi = 0;
+};
+
 // Which code traces a batch of rays. Every path gives each ray exactly the bits traceRay
 // gives it alone: the widest vector lanes the processor has (AVX2 where it has them, else
 // the portable lanes), the portable lanes on any processor, or each ray on its own through

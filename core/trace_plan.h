@@ -33,7 +33,9 @@ TracePlan loadTracePlan(const OpticsDataSet& optics, int16_t reflectingSurface);
 struct TraceResult {
   SurfaceOverlap overlap;
   bool plateReached = false;
-  double delta = 0;          // the phase difference, when the plate was reached
+  double delta = 0;  // the phase difference, when the plate was reached
+  // The ray's angles where the plate stands, also when it was traced without the plate.
+  PlateAngles plateAngles;
   int16_t firstFailure = 0;  // the status of the first step that failed, 0 when none did
 };
 

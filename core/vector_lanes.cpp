@@ -103,6 +103,12 @@ int bits(Mask m) {
   return m.on[0] | m.on[1] << 1 | m.on[2] << 2 | m.on[3] << 3;
 }
 
+// The kernels are included as text, once here after the portable Vec and Mask and once
+// below after the AVX2 ones inside the region built for AVX2: one source holds every formula
+// for both kinds of lanes, and each copy is compiled with its own instructions. The .inc
+// files need from Vec: all, load, fromFloats, store, storeAnywhere, + - * /, < >, sqrt,
+// negated, rounded, notFinite and select; from Mask: allLanes, noLanes, either, both,
+// butNot and bits.
 #include "core/raster_lanes.inc"
 #include "core/surface_lanes.inc"
 

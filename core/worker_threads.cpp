@@ -18,7 +18,9 @@ namespace {
 // A new thread starts on the processor of the thread that made it, and may stay there for
 // long while that one keeps it busy: a helper that finds itself there moves to another of
 // the processors it may use, then may run anywhere again, so that the system can still move
-// it where it likes.
+// it where it likes. Measured on the largest run of make bench (15 hardware threads, all of
+// them asked for, hyperfine, 300 runs each on a machine shared with other work): 35.7 ms with
+// the move, 37.3 ms without, about 4 % less; on 4 threads the difference was within the noise.
 void leaveProcessor(int creator) {
   if (creator < 0 || ::sched_getcpu() != creator) return;
   cpu_set_t allowed;

@@ -52,10 +52,11 @@ class Input {
     if (how < 235) return -static_cast<int32_t>(byte() % 3);
     return static_cast<int32_t>(word());
   }
-  // Mostly small fields, sometimes larger than the cache's four pages.
+  // Mostly small fields, sometimes larger than the cache's four pages (up to six of them with
+  // four rows of 8-byte records; larger fields only cost their zeros).
   int32_t extent() {
     if (byte() < 200) return 1 + byte() % 200;
-    return 1 + static_cast<int32_t>((byte() | uint32_t{byte()} << 8) % 60000);
+    return 1 + static_cast<int32_t>((byte() | uint32_t{byte()} << 8) % 12288);
   }
 
  private:

@@ -24,6 +24,7 @@
 #include "core/ray_run.h"
 #include "core/run_directory.h"
 #include "core/run_parameters.h"
+#include "core/trace_plan.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

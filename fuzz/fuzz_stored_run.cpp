@@ -89,13 +89,13 @@ void intensityImage(pk::Machine& m, pk::RunState& r) {
   pk::drawStoredIntensityImage(m, r);
 }
 void totalPhaseImage(pk::Machine& m, pk::RunState& r) {
-  pk::drawStoredPhaseImage(m, r, pk::kTotalPhaseImage);
+  pk::drawStoredPhaseImage(m, r, pk::MapKind::PhaseTotal);
 }
 void moduloPhaseImage(pk::Machine& m, pk::RunState& r) {
-  pk::drawStoredPhaseImage(m, r, pk::kModuloPhaseImage);
+  pk::drawStoredPhaseImage(m, r, pk::MapKind::PhaseModulo);
 }
 void printout(pk::Machine& m, pk::RunState& r) {
-  pk::printRunReport(m, r, 1);
+  pk::printRunReport(m, r, pk::PrintSize::Small);
 }
 
 struct Picture {

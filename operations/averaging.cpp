@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "core/averaging.h"
 #include "core/data_field.h"
+#include "core/field_sites.h"
 #include "core/raster.h"
 #include "core/run_directory.h"
 #include "core/run_parameters.h"
@@ -18,9 +19,6 @@
 
 namespace pk {
 namespace {
-
-constexpr int16_t kSiteRingCount = 45;
-constexpr int16_t kSiteRasterSize = 46;
 
 bool confirmAveraging(Machine& machine) {
   TextScreen& text = machine.text();
@@ -83,14 +81,14 @@ void averageOpenRaster(Machine& machine, RunState& run) {
   DataFields& fields = machine.dataFields();
   const int16_t parametFile = run.parametFile;
   const int32_t ringCount =
-      readRunParameter(fields, parametFile, ParametLayout::rings(), kSiteRingCount);
+      readRunParameter(fields, parametFile, ParametLayout::rings(), site::averaging::kRingCount);
   const int64_t parametBytes = machine.fileSystem().fileSize(dataFieldPath(run, kParametField));
   if (!ringCountFits(ringCount, parametBytes)) {
     reportDamagedDataDirectory(machine);
     return;
   }
-  const int32_t n =
-      readRunParameter(fields, parametFile, ParametLayout{ringCount}.rasterSize(), kSiteRasterSize);
+  const int32_t n = readRunParameter(fields, parametFile, ParametLayout{ringCount}.rasterSize(),
+                                     site::averaging::kRasterSize);
   if (!rasterSizeFits(n)) {
     reportDamagedDataDirectory(machine);
     return;

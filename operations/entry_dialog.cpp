@@ -81,7 +81,7 @@ void enterDataSet(Machine& machine, OpticsDataSet& optics) {
   }
   for (int i = 1; i <= k; ++i) optics.r[i] = askCurvature(machine, i);
   for (int i = 1; i <= k; ++i) {
-    askDecentration(machine, i, optics.dezentr[i][1], optics.dezentr[i][2]);
+    askDecentration(machine, i, optics.dezentr[i].tilt, optics.dezentr[i].azimuth);
   }
   optics.ordinaryIndex = 1.54295;
   optics.extraordinaryIndex = 1.55202;

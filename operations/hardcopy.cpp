@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/data_field.h"
+#include "core/field_sites.h"
+#include "core/stored_map.h"
 #include "platform/machine.h"
 #include "ui/raster_picture.h"
 
@@ -12,7 +14,6 @@ namespace pk {
 
 namespace {
 
-constexpr int kReadRasterSite = 10;
 constexpr int kFrameColour = 15;
 constexpr int kDotColour = 15;
 constexpr char kEsc = '\x1B';
@@ -81,49 +82,47 @@ bool hasDot(int level, int row, int column) {
   return level >= 1 && level <= 16 && kDotPatterns[level - 1][row][column] == 'X';
 }
 
-void drawHardcopyImage(Machine& machine, int16_t rasterFile, int32_t& n) {
+int32_t drawHardcopyImage(Machine& machine, int16_t rasterFile, int32_t n) {
   GraphicsScreen& screen = machine.graphics();
-  const int32_t size = n;
-  screen.setViewport(100, 40, 100 + 4 * size, 40 + 4 * size, kFrameColour);
-  screen.setWorld(0, 0, 4 * size, 4 * size);
-  for (int32_t i = 1; i <= size; ++i) {
-    for (int32_t j = 1; j <= size; ++j) {
-      const float v = machine.dataFields().readSingle2D(rasterFile, size, i, j, kReadRasterSite);
-      drawCell(screen, i, j, dotLevel(v));
-      if (escapeWhileDrawing(machine)) {
-        n = 0;
-        return;
-      }
+  const StoredMap cells =
+      readStoredMap(machine.dataFields(), rasterFile, n, site::hardcopy::kRasterCell);
+  screen.setViewport(100, 40, 100 + 4 * n, 40 + 4 * n, kFrameColour);
+  screen.setWorld(0, 0, 4 * n, 4 * n);
+  for (int32_t i = 1; i <= n; ++i) {
+    for (int32_t j = 1; j <= n; ++j) {
+      drawCell(screen, i, j, dotLevel(cells.at(i, j)));
+      if (escapeWhileDrawing(machine)) return 0;
     }
   }
+  return n;
 }
 
-void sendPrinterBytes(PrinterPort& printer, std::string_view bytes, int16_t& error) {
-  if (error != 0) return;
-  if (printer.readPrinterStatus() != PrinterPort::kReady || !printer.writeRaw(bytes)) error = 1;
+int16_t sendPrinterBytes(PrinterPort& printer, std::string_view bytes, int16_t error) {
+  if (error != 0) return error;
+  if (printer.readPrinterStatus() != PrinterPort::kReady || !printer.writeRaw(bytes)) return 1;
+  return 0;
 }
 
-void printScreenArea(Machine& machine, const HardcopyVariant& variant, int16_t x1, int16_t y1,
-                     int16_t x2, int16_t y2, float margin, int16_t& error) {
-  error = 0;
+int16_t printScreenArea(Machine& machine, const HardcopyVariant& variant, int16_t x1, int16_t y1,
+                        int16_t x2, int16_t y2, float margin) {
+  int16_t error = 0;
   const int marginColumns =
       std::max(0, static_cast<int>(
                       std::nearbyint(margin * static_cast<float>(variant.columnsPerInch) / 25.4f)));
   GraphicsScreen& screen = machine.graphics();
   screen.resetViewport();
   PrinterPort& printer = machine.printer();
-  if (printer.readPrinterStatus() != PrinterPort::kReady || !printer.openRawChannel()) {
-    error = 1;
-    return;
-  }
-  sendPrinterBytes(printer, "\r\n", error);
-  sendPrinterBytes(printer, std::string{kEsc, '3', 24}, error);
+  if (printer.readPrinterStatus() != PrinterPort::kReady || !printer.openRawChannel()) return 1;
+  error = sendPrinterBytes(printer, "\r\n", error);
+  error = sendPrinterBytes(printer, std::string{kEsc, '3', 24}, error);
   for (int bandTop = y1; bandTop <= y2 && error == 0; bandTop += variant.rowsPerBand) {
-    sendPrinterBytes(printer, bandLine(screen, variant, x1, x2, y2, bandTop, marginColumns), error);
+    error = sendPrinterBytes(printer, bandLine(screen, variant, x1, x2, y2, bandTop, marginColumns),
+                             error);
     if (escapeWhileDrawing(machine)) break;
   }
-  sendPrinterBytes(printer, std::string{kEsc, '2', '\r', '\n'}, error);
+  error = sendPrinterBytes(printer, std::string{kEsc, '2', '\r', '\n'}, error);
   printer.closeRawChannel();
+  return error;
 }
 
 }  // namespace pk

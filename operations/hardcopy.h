@@ -28,17 +28,17 @@ int dotLevel(float v);
 bool hasDot(int level, int row, int column);
 
 // Draws raster.dat (open under rasterFile, n x n) as the dither picture inside a frame at
-// (99, 39); n becomes 0 when the user pressed Esc.
-void drawHardcopyImage(Machine& machine, int16_t rasterFile, int32_t& n);
+// (99, 39). Returns n, or 0 when the user pressed Esc.
+int32_t drawHardcopyImage(Machine& machine, int16_t rasterFile, int32_t n);
 
 // Sends the screen pixels from (x1, y1) to (x2, y2) to the printer in the given density,
-// margin millimetres of blank columns in front. error becomes 1 when the printer was not
-// ready or stopped being ready, else 0.
-void printScreenArea(Machine& machine, const HardcopyVariant& variant, int16_t x1, int16_t y1,
-                     int16_t x2, int16_t y2, float margin, int16_t& error);
+// margin millimetres of blank columns in front. Returns the error: 1 when the printer was
+// not ready or stopped being ready, else 0.
+int16_t printScreenArea(Machine& machine, const HardcopyVariant& variant, int16_t x1, int16_t y1,
+                        int16_t x2, int16_t y2, float margin);
 
 // Writes the bytes to the open raw channel while error is 0 and the printer reads ready;
-// otherwise sets error to 1 and drops them.
-void sendPrinterBytes(PrinterPort& printer, std::string_view bytes, int16_t& error);
+// otherwise drops them. Returns the error after them: 1 once they were dropped.
+int16_t sendPrinterBytes(PrinterPort& printer, std::string_view bytes, int16_t error);
 
 }  // namespace pk

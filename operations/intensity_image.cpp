@@ -2,9 +2,11 @@
 
 #include "base/cp437.h"
 #include "core/data_field.h"
+#include "core/field_sites.h"
 #include "core/raster_maps.h"
 #include "core/run_directory.h"
 #include "core/run_parameters.h"
+#include "core/stored_map.h"
 #include "operations/data_directory.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
@@ -14,14 +16,16 @@
 namespace pk {
 namespace {
 
-constexpr int16_t kFirstParametSite = 23;
-constexpr int16_t kRasterSite = 9;
+void setUpIntensityPicture(GraphicsScreen& graphics, int32_t n) {
+  setPicturePalette(graphics, greyLevelPalette());
+  setUpRasterPicture(graphics, n);
+}
 
 }  // namespace
 
 bool showStoredRunSummary(Machine& machine, const RunState& run, int32_t& n) {
-  const RunParameters stored =
-      readRunParameters(machine.dataFields(), run.parametFile, kFirstParametSite);
+  const RunParameters stored = readRunParameters(machine.dataFields(), run.parametFile,
+                                                 site::intensityImage::kFirstParameter);
   const int64_t parametBytes = machine.fileSystem().fileSize(dataFieldPath(run, kParametField));
   if (!stored.fitsStoredRun(parametBytes)) return false;
   n = stored.rasterSize;
@@ -33,17 +37,19 @@ bool showStoredRunSummary(Machine& machine, const RunState& run, int32_t& n) {
 bool drawStoredIntensityImage(Machine& machine, const RunState& run) {
   int32_t n = 0;
   if (!showStoredRunSummary(machine, run, n)) return false;
-  drawIntensityImage(machine, run.rasterFile, n);
+  drawIntensityImage(machine, readStoredMap(machine.dataFields(), run.rasterFile, n,
+                                            site::intensityImage::kRasterCell));
   return true;
 }
 
-void drawIntensityImage(Machine& machine, int16_t rasterFile, int32_t n) {
-  GraphicsScreen& graphics = machine.graphics();
-  setPicturePalette(graphics, greyLevelPalette());
-  setUpRasterPicture(graphics, n);
-  paintRasterCells(machine, n, [&](int32_t i, int32_t j) {
-    return greyLevel(machine.dataFields().readSingle2D(rasterFile, n, i, j, kRasterSite));
-  });
+void drawIntensityImage(Machine& machine, const StoredMap& raster) {
+  setUpIntensityPicture(machine.graphics(), raster.size());
+  paintMapCells(machine, raster, MapKind::Intensity);
+}
+
+void drawIntensityImage(Machine& machine, const RasterMap& raster) {
+  setUpIntensityPicture(machine.graphics(), raster.n);
+  paintMapCells(machine, raster, MapKind::Intensity);
 }
 
 void drawIntensityMap(Machine& machine, const RunParameters& stored, const RasterMap& map) {
@@ -51,10 +57,7 @@ void drawIntensityMap(Machine& machine, const RunParameters& stored, const Raste
   summary.n = map.n;
   machine.clearScreen();
   printComputationSummary(machine, summary);
-  GraphicsScreen& graphics = machine.graphics();
-  setPicturePalette(graphics, greyLevelPalette());
-  setUpRasterPicture(graphics, map.n);
-  paintMapCells(machine, map, MapKind::Intensity);
+  drawIntensityImage(machine, map);
 }
 
 void showIntensityImage(Machine& machine, RunState& run) {

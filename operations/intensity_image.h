@@ -8,6 +8,7 @@ class Machine;
 struct RasterMap;
 struct RunParameters;
 struct RunState;
+class StoredMap;
 
 // Run > Intensitaetsbild: directory selection, summary, picture, Enter prompt.
 void showIntensityImage(Machine& machine, RunState& run);
@@ -21,8 +22,9 @@ bool showStoredRunSummary(Machine& machine, const RunState& run, int32_t& n);
 // open raster.dat and paramet.dat. False when paramet.dat is damaged (nothing drawn).
 bool drawStoredIntensityImage(Machine& machine, const RunState& run);
 
-// Draws raster.dat (open under rasterFile) as 16 grey levels; returns early on Esc.
-void drawIntensityImage(Machine& machine, int16_t rasterFile, int32_t n);
+// Draws a raster (raster.dat as stored, or in memory) as 16 grey levels; returns early on Esc.
+void drawIntensityImage(Machine& machine, const StoredMap& raster);
+void drawIntensityImage(Machine& machine, const RasterMap& raster);
 
 // The same picture of a stored run from an intensity map of its rays (of a size the screen
 // holds beside the summary): the summary, which gives the map's size, then its grey levels.

@@ -4,10 +4,12 @@
 
 #include "base/cp437.h"
 #include "core/data_field.h"
+#include "core/field_sites.h"
 #include "core/phase_raster.h"
 #include "core/raster_maps.h"
 #include "core/run_directory.h"
 #include "core/run_parameters.h"
+#include "core/stored_map.h"
 #include "operations/data_directory.h"
 #include "platform/machine.h"
 #include "ui/dialogs.h"
@@ -17,21 +19,10 @@
 namespace pk {
 namespace {
 
-// Site numbers of the phase image.
-constexpr int16_t kSiteRasterSize = 82;
-constexpr int16_t kSiteRingCount = 87;
-constexpr int16_t kSiteRadius = 89;
-constexpr int16_t kSiteOuter = 90;
-constexpr int16_t kSiteRays = 91;
-constexpr int16_t kSiteMirror = 92;
-constexpr int16_t kSiteHalfEdge = 93;
-constexpr int16_t kSiteSystem = 94;
-constexpr int16_t kSiteCell = 95;
-
-void writeLegend(Machine& machine, int32_t mode) {
+void writeLegend(Machine& machine, MapKind kind) {
   machine.printLine("");
   machine.printLine(cp437("Farben:"));
-  if (mode == kTotalPhaseImage) {
+  if (kind == MapKind::PhaseTotal) {
     machine.printLine(cp437("Grün: Phasendifferenz größer Null"));
     machine.printLine(cp437("Blau: Phasendifferenz kleiner Null"));
     machine.printLine("");
@@ -55,14 +46,15 @@ RunParameters readSummaryParameters(DataFields& fields, int16_t parametFile, int
   p.ringCount = static_cast<int16_t>(ringCount);
   p.rasterSize = n;
   p.bundleRadius = static_cast<float>(
-      readRunParameter(fields, parametFile, ParametLayout::radius(), kSiteRadius));
+      readRunParameter(fields, parametFile, ParametLayout::radius(), site::phaseImage::kRadius));
   p.outerRasterCount = static_cast<int16_t>(
-      readRunParameter(fields, parametFile, ParametLayout::outer(), kSiteOuter));
-  p.totalRays = readRunParameter(fields, parametFile, at.totalRays(), kSiteRays);
-  p.reflectingSurface =
-      static_cast<int16_t>(readRunParameter(fields, parametFile, at.mirror(), kSiteMirror));
-  p.receiverHalfEdge = readRunParameter(fields, parametFile, at.halfEdge(), kSiteHalfEdge);
-  p.systemNumber = readRunParameter(fields, parametFile, at.system(), kSiteSystem);
+      readRunParameter(fields, parametFile, ParametLayout::outer(), site::phaseImage::kOuter));
+  p.totalRays = readRunParameter(fields, parametFile, at.totalRays(), site::phaseImage::kRays);
+  p.reflectingSurface = static_cast<int16_t>(
+      readRunParameter(fields, parametFile, at.mirror(), site::phaseImage::kMirror));
+  p.receiverHalfEdge =
+      readRunParameter(fields, parametFile, at.halfEdge(), site::phaseImage::kHalfEdge);
+  p.systemNumber = readRunParameter(fields, parametFile, at.system(), site::phaseImage::kSystem);
   return p;
 }
 
@@ -81,65 +73,59 @@ std::optional<int16_t> openPhaseRaster(Machine& machine, const RunState& run, in
   return buildPhaseRaster(fields, run, source, n);
 }
 
-MapKind kindOfMode(int32_t mode) {
-  return mode == kTotalPhaseImage ? MapKind::PhaseTotal : MapKind::PhaseModulo;
-}
-
-// The phase palette, the summary with the legend of the mode, and the empty picture area
+// The phase palette, the summary with the legend of the kind, and the empty picture area
 // of n x n cells.
-void showPhaseImageFrame(Machine& machine, const SummaryValues& summary, int32_t mode, int32_t n) {
+void showPhaseImageFrame(Machine& machine, const SummaryValues& summary, MapKind kind, int32_t n) {
   GraphicsScreen& graphics = machine.graphics();
   setPicturePalette(graphics, phasePalette());
   machine.clearScreen();
   printComputationSummary(machine, summary);
-  writeLegend(machine, mode);
+  writeLegend(machine, kind);
   setUpRasterPicture(graphics, n);
 }
 
 // False when Esc stopped the drawing.
-bool drawPhaseCells(Machine& machine, int16_t phraster, int32_t n, int32_t mode) {
-  return paintRasterCells(machine, n, [&](int32_t i, int32_t j) {
-    return cellColour(kindOfMode(mode),
-                      machine.dataFields().readSingle2D(phraster, n, i, j, kSiteCell));
-  });
+bool drawPhaseCells(Machine& machine, int16_t phraster, int32_t n, MapKind kind) {
+  return paintMapCells(
+      machine, readStoredMap(machine.dataFields(), phraster, n, site::phaseImage::kCell), kind);
 }
 
 }  // namespace
 
-PhaseImageResult drawStoredPhaseImage(Machine& machine, RunState& run, int32_t mode) {
+PhaseImageResult drawStoredPhaseImage(Machine& machine, RunState& run, MapKind kind) {
   DataFields& fields = machine.dataFields();
   run.parametFile = fields.open(dataFieldPath(run, kParametField), kFourByteRecords);
   const int16_t parametFile = run.parametFile;
   const int32_t ringCount =
-      readRunParameter(fields, parametFile, ParametLayout::rings(), kSiteRingCount);
+      readRunParameter(fields, parametFile, ParametLayout::rings(), site::phaseImage::kRingCount);
   const int64_t parametBytes = machine.fileSystem().fileSize(dataFieldPath(run, kParametField));
   if (!ringCountFits(ringCount, parametBytes)) return PhaseImageResult::DamagedDirectory;
-  const int32_t n =
-      readRunParameter(fields, parametFile, ParametLayout{ringCount}.rasterSize(), kSiteRasterSize);
+  const int32_t n = readRunParameter(fields, parametFile, ParametLayout{ringCount}.rasterSize(),
+                                     site::phaseImage::kRasterSize);
   if (!rasterSizeFits(n)) return PhaseImageResult::DamagedDirectory;
   const std::optional<int16_t> phraster = openPhaseRaster(machine, run, ringCount, n);
   if (!phraster) return PhaseImageResult::DamagedDirectory;
   const RunParameters stored = readSummaryParameters(fields, parametFile, ringCount, n);
-  showPhaseImageFrame(machine, stored.summary(), mode, n);
-  return drawPhaseCells(machine, *phraster, n, mode) ? PhaseImageResult::Complete
+  showPhaseImageFrame(machine, stored.summary(), kind, n);
+  return drawPhaseCells(machine, *phraster, n, kind) ? PhaseImageResult::Complete
                                                      : PhaseImageResult::Escaped;
 }
 
-void drawPhaseMap(Machine& machine, const RunParameters& stored, int32_t mode,
+void drawPhaseMap(Machine& machine, const RunParameters& stored, MapKind kind,
                   const RasterMap& map) {
   SummaryValues summary = stored.summary();
   summary.n = map.n;
-  showPhaseImageFrame(machine, summary, mode, map.n);
-  paintMapCells(machine, map, kindOfMode(mode));
+  showPhaseImageFrame(machine, summary, kind, map.n);
+  paintMapCells(machine, map, kind);
 }
 
-void showPhaseImage(Machine& machine, RunState& run, int32_t mode) {
+void showPhaseImage(Machine& machine, RunState& run, MapKind kind) {
   askForDataDirectory(machine, run);
   machine.setGraphicsMode();
   machine.clearScreen();
   const MissingFields missing = missingPhaseFields(machine.fileSystem(), run);
   if (missing.any()) abortForMissingFields(machine, missing);
-  const PhaseImageResult result = drawStoredPhaseImage(machine, run, mode);
+  const PhaseImageResult result = drawStoredPhaseImage(machine, run, kind);
   if (result == PhaseImageResult::DamagedDirectory) reportDamagedDataDirectory(machine);
   machine.files().closeAll();
   if (result == PhaseImageResult::Complete) {

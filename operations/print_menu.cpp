@@ -5,6 +5,7 @@
 
 #include "base/cp437.h"
 #include "base/number_text.h"
+#include "core/field_sites.h"
 #include "core/run_directory.h"
 #include "core/run_parameters.h"
 #include "operations/data_directory.h"
@@ -17,7 +18,6 @@ namespace pk {
 
 namespace {
 
-constexpr int16_t kFirstParameterSite = 32;
 constexpr float kNotReadySeconds = 3;
 constexpr float kNoMargin = 0;
 const std::string kEscape{'\x1B'};
@@ -42,14 +42,20 @@ struct ScreenArea {
 };
 
 const HardcopyVariant& variantOf(PrintSize size) {
-  if (size == 3) return kHardcopyLarge;
-  if (size == 2) return kHardcopyMedium;
+  switch (size) {
+    case PrintSize::Large:
+      return kHardcopyLarge;
+    case PrintSize::Medium:
+      return kHardcopyMedium;
+    case PrintSize::Small:
+      break;
+  }
   return kHardcopySmall;
 }
 
 // The printed area starts left of the picture frame at (99, 39), by size.
 ScreenArea printedArea(PrintSize size, int32_t n) {
-  const int16_t left = size == 3 ? 70 : (size == 2 ? 50 : 0);
+  const int16_t left = size == PrintSize::Large ? 70 : (size == PrintSize::Medium ? 50 : 0);
   return ScreenArea{left, 30, static_cast<int16_t>(4 * n + 120), static_cast<int16_t>(4 * n + 50)};
 }
 
@@ -87,7 +93,7 @@ void reportPrinterNotReady(Machine& machine) {
 bool printRunReport(Machine& machine, RunState& run, PrintSize size) {
   // The stored run's parameters stay in the printout's own copy.
   const RunParameters stored =
-      readRunParameters(machine.dataFields(), run.parametFile, kFirstParameterSite);
+      readRunParameters(machine.dataFields(), run.parametFile, site::hardcopy::kFirstParameter);
   if (!stored.fitsStoredRun(machine.fileSystem().fileSize(dataFieldPath(run, kParametField)))) {
     reportDamagedDataDirectory(machine);
     return true;
@@ -96,13 +102,11 @@ bool printRunReport(Machine& machine, RunState& run, PrintSize size) {
   TextPrintout out(machine.printer());
   printHeading(out);
   if (!out.ok()) return false;
-  int32_t n = stored.rasterSize;
-  drawHardcopyImage(machine, run.rasterFile, n);
+  const int32_t n = drawHardcopyImage(machine, run.rasterFile, stored.rasterSize);
   if (n == 0) return true;
   const ScreenArea area = printedArea(size, n);
-  int16_t error = 0;
   // A printer that stops during the picture still gets the parameter lines offered.
-  printScreenArea(machine, variantOf(size), area.x1, area.y1, area.x2, area.y2, kNoMargin, error);
+  printScreenArea(machine, variantOf(size), area.x1, area.y1, area.x2, area.y2, kNoMargin);
   printParameterBlock(out, stored.summary());
   return out.ok();
 }

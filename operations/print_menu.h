@@ -7,8 +7,8 @@ namespace pk {
 class Machine;
 struct RunState;
 
-// 1 small, 2 medium, 3 large.
-using PrintSize = int16_t;
+// The three sizes of the printed intensity image.
+enum class PrintSize { Small, Medium, Large };
 
 // The menu entries Drucken ▸ kleines, mittleres and großes Intensitätsbild.
 void printIntensityImage(Machine& machine, RunState& run, PrintSize size);

@@ -119,9 +119,8 @@ std::string computeRays(Machine& machine, const RayComputation& computation) {
   const RunOutcome outcome = computeRun(machine.dataFields(), setup, computation.run, screen);
   computation.optics.receiverHalfEdge = outcome.receiverHalfEdge;
   if (outcome.overlap) endWithOverlap(machine, *outcome.overlap);
-  showRunResult(machine,
-                {computation.grid, computation.run, outcome.receiverHalfEdge,
-                 summaryOfRun(setup, outcome.receiverHalfEdge), computation.options.outputForm});
+  showRunResult(machine, {computation.grid, outcome, summaryOfRun(setup, outcome.receiverHalfEdge),
+                          computation.options.outputForm});
   return screen.start();
 }
 

@@ -52,9 +52,9 @@ void writeSurfaceRow(TextScreen& screen, const OpticsDataSet& optics, std::strin
                      kBoxAttr);
   } else if (key == "dezentr") {
     screen.writeText(x + 2, row, "Dez.winkel(" + number + " )=", kBoxAttr);
-    screen.writeText(x + 18, row, numberToText(degreesOf(optics.dezentr[i][1])), kBoxAttr);
+    screen.writeText(x + 18, row, numberToText(degreesOf(optics.dezentr[i].tilt)), kBoxAttr);
     screen.writeText(40, row, "Azimut(" + number + " )=", kBoxAttr);
-    screen.writeText(53, row, numberToText(degreesOf(optics.dezentr[i][2])), kBoxAttr);
+    screen.writeText(53, row, numberToText(degreesOf(optics.dezentr[i].azimuth)), kBoxAttr);
   } else if (key == "bz") {
     screen.writeText(x + 2, row, "bz(" + number + " ) = ", kBoxAttr);
     screen.writeText(x + 11, row, numberToText(optics.bz[i]), kBoxAttr);
@@ -124,7 +124,7 @@ void changeSurfaceValue(Machine& machine, OpticsDataSet& optics, std::string_vie
     optics.bz[i] = askRefractiveIndex(
         machine, i, [](const std::string&, double value) { return refractiveIndexAllowed(value); });
   } else if (key == "dezentr") {
-    askDecentration(machine, i, optics.dezentr[i][1], optics.dezentr[i][2]);
+    askDecentration(machine, i, optics.dezentr[i].tilt, optics.dezentr[i].azimuth);
   } else if (key == "fh") {
     optics.fh[i] = askSquaredHalfDiameter(machine, i);
   }

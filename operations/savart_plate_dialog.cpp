@@ -26,9 +26,10 @@ void drawPlateBox(TextScreen& screen, const OpticsDataSet& optics) {
   screen.drawFrameBox(4, 4, 72, 4, kBoxAttr, 4, 1);
   screen.writeText(6, 5, cp437("Dezentrierung der Savartplatte:"), kBoxAttr);
   screen.writeText(6, kRow, "Dez.winkel = ", kBoxAttr);
-  screen.writeText(kTiltColumn, kRow, numberToText(degreesOf(optics.dezentr[s][1])), kBoxAttr);
+  screen.writeText(kTiltColumn, kRow, numberToText(degreesOf(optics.dezentr[s].tilt)), kBoxAttr);
   screen.writeText(40, kRow, "Azimut = ", kBoxAttr);
-  screen.writeText(kAzimuthColumn, kRow, numberToText(degreesOf(optics.dezentr[s][2])), kBoxAttr);
+  screen.writeText(kAzimuthColumn, kRow, numberToText(degreesOf(optics.dezentr[s].azimuth)),
+                   kBoxAttr);
 }
 
 void showTypedValue(TextScreen& screen, int column, int end, const std::string& text) {

@@ -22,6 +22,9 @@ void addOptics(py::module_& module);
 void addRuns(py::module_& module);
 // The PNG bytes of pictures, for notebooks.
 void addPictures(py::module_& module);
+// Light, Spectrum, crystals, the measurement of a Run, its detector image and fit_stokes
+// (after addRuns: it adds to Run).
+void addMeasurement(py::module_& module);
 
 // A bad argument: ValueError with the sentence of the core's argument checks.
 void requireNo(const std::optional<std::string>& fault);

@@ -12,4 +12,5 @@ PYBIND11_MODULE(_polariskop, module) {
   pk::python::addOptics(module);
   pk::python::addRuns(module);
   pk::python::addPictures(module);
+  pk::python::addMeasurement(module);
 }

@@ -73,12 +73,12 @@ class Surface {
   }
   double curvature() const { return optics_->r[i_]; }
 
-  double tilt() const { return degreesOf(optics_->dezentr[i_][1]); }
+  double tilt() const { return degreesOf(optics_->dezentr[i_].tilt); }
   void setTilt(double v) {
     requireFinite(name("tilt"), v);
     pk::setTilt(*optics_, i_, v);
   }
-  double azimuth() const { return degreesOf(optics_->dezentr[i_][2]); }
+  double azimuth() const { return degreesOf(optics_->dezentr[i_].azimuth); }
   void setAzimuth(double v) {
     requireFinite(name("azimuth"), v);
     pk::setAzimuth(*optics_, i_, v);
@@ -123,7 +123,7 @@ class Surface {
 };
 
 double plateTilt(const OpticsDataSet& optics) {
-  return degreesOf(optics.dezentr[optics.savartSurface][1]);
+  return degreesOf(optics.dezentr[optics.savartSurface].tilt);
 }
 
 void setPlateTiltChecked(OpticsDataSet& optics, double v) {
@@ -132,7 +132,7 @@ void setPlateTiltChecked(OpticsDataSet& optics, double v) {
 }
 
 double plateAzimuth(const OpticsDataSet& optics) {
-  return degreesOf(optics.dezentr[optics.savartSurface][2]);
+  return degreesOf(optics.dezentr[optics.savartSurface].azimuth);
 }
 
 void setPlateAzimuthChecked(OpticsDataSet& optics, double v) {
@@ -212,9 +212,9 @@ py::list surfacesOf(const py::object& self) {
 // A data set between processes: every value as the data set holds it, and its name.
 py::tuple stateOf(const OpticsDataSet& o) {
   std::vector<double> tilts, azimuths;
-  for (const std::array<double, 3>& d : o.dezentr) {
-    tilts.push_back(d[1]);
-    azimuths.push_back(d[2]);
+  for (const Decentration& d : o.dezentr) {
+    tilts.push_back(d.tilt);
+    azimuths.push_back(d.azimuth);
   }
   return py::make_tuple(o.dataSetName, o.systemNumber, o.surfaceCount, o.savartSurface,
                         o.focusLastSurface, o.wavelength, o.ordinaryIndex, o.extraordinaryIndex,
@@ -246,7 +246,7 @@ OpticsDataSet dataSetOfState(const py::tuple& state) {
   std::vector<double> tilts(o.dezentr.size()), azimuths(o.dezentr.size());
   take(13, tilts);
   take(14, azimuths);
-  for (size_t i = 0; i < o.dezentr.size(); ++i) o.dezentr[i] = {0.0, tilts[i], azimuths[i]};
+  for (size_t i = 0; i < o.dezentr.size(); ++i) o.dezentr[i] = {tilts[i], azimuths[i]};
   if (!opticsValuesAllowed(o)) raiseValueError("not the state of an OpticsDataSet");
   return o;
 }

@@ -24,15 +24,10 @@
 #include "core/stored_run.h"
 #include "core/trace_plan.h"
 #include "python/bindings.h"
+#include "python/run.h"
 
 namespace pk::python {
 namespace {
-
-// Where each ray starts: the weight it starts with, its ring and its point on the ring.
-struct RayStarts {
-  std::vector<float> weights;
-  std::vector<int16_t> rings, points;
-};
 
 RayStarts rayStartsOf(const BundleGrid& grid) {
   RayStarts starts;
@@ -45,21 +40,6 @@ RayStarts rayStartsOf(const BundleGrid& grid) {
   }
   return starts;
 }
-
-// A run in memory: what its data directory holds, ray by ray, and how it was set up.
-struct Run {
-  OpticsDataSet optics;     // a stored run keeps only the system number of its data set
-  bool opticsKnown = true;  // false for a stored run read without its data set
-  BundleGrid grid;
-  RunOptions options;
-  TracedBundle bundle;
-  // Made when first asked for (with the interpreter lock held): no run needs them.
-  mutable std::shared_ptr<const RayStarts> starts;
-  double receiverHalfEdge = 0;  // after the dimensioning
-  // A stored run whose receiver neither dimensioning gives (its raster came from elsewhere)
-  // cannot be written again as a run.
-  bool writable = true;
-};
 
 const RayStarts& startsOf(const Run& run) {
   if (!run.starts) run.starts = std::make_shared<const RayStarts>(rayStartsOf(run.grid));
@@ -74,12 +54,6 @@ Dimensioning dimensioningOf(const std::string& dim) {
 
 std::string letterOf(Dimensioning dimensioning) {
   return dimensioning == Dimensioning::Resize ? "r" : "e";
-}
-
-// The receiver the run's raster covers.
-double halfEdgeOf(const TracedBundle& bundle, Dimensioning dimensioning) {
-  if (dimensioning == Dimensioning::Keep) return kSystemReceiverHalfEdge;
-  return resizedHalfEdge(bundle.x, bundle.y);
 }
 
 // The grid of a trace, checked as the bundle dialog checks it, in the CLI's words.
@@ -120,8 +94,10 @@ Run trace(const OpticsDataSet& optics, double radius, long long rings, long long
     py::gil_scoped_release unlocked;
     const TracePlan plan = loadTracePlan(run.optics, run.options.reflectingSurface);
     run.bundle = traceBundle(plan, run.grid, static_cast<int>(threads));
-    if (!run.bundle.overlap)
-      run.receiverHalfEdge = halfEdgeOf(run.bundle, run.options.dimensioning);
+    if (!run.bundle.overlap) {
+      run.receiverHalfEdge =
+          receiverHalfEdgeOf(run.options.dimensioning, run.bundle.x, run.bundle.y);
+    }
   }
   if (run.bundle.overlap) raiseSurfaceOverlap(*run.bundle.overlap, run.bundle.rayCount + 1);
   return run;
@@ -394,7 +370,7 @@ py::tuple stateOf(const Run& run) {
       run.writable,
       py::make_tuple(bytesOf(b.x), bytesOf(b.y), bytesOf(b.weight), bytesOf(b.delta),
                      bytesOf(b.plateReached), bytesOf(b.firstFailure), bytesOf(b.lossStart),
-                     bytesOf(b.losses)));
+                     bytesOf(b.losses), bytesOf(b.plateAngles)));
 }
 
 Run runOfState(const py::tuple& state) {
@@ -421,7 +397,7 @@ Run runOfState(const py::tuple& state) {
   run.receiverHalfEdge = state[5].cast<double>();
   run.writable = state[6].cast<bool>();
   const py::tuple arrays = state[7].cast<py::tuple>();
-  if (arrays.size() != 8) raiseValueError("not the state of a Run");
+  if (arrays.size() != 9) raiseValueError("not the state of a Run");
   TracedBundle& b = run.bundle;
   const size_t count = static_cast<size_t>(run.grid.totalRays);
   b.rayCount = run.grid.totalRays;
@@ -435,6 +411,9 @@ Run runOfState(const py::tuple& state) {
   const int32_t losses = b.lossStart.back();
   if (losses < 0) raiseValueError("not the state of a Run");
   b.losses = valuesOf<int16_t>(arrays[7], static_cast<size_t>(losses));
+  // A run read from its files keeps no plate angles.
+  const bool anglesKept = !arrays[8].cast<std::string>().empty();
+  b.plateAngles = valuesOf<PlateAngles>(arrays[8], anglesKept ? count : 0);
   return run;
 }
 

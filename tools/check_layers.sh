@@ -3,26 +3,36 @@
 # back end includes SDL. Usage: check_layers.sh SOURCE_DIR
 set -u
 cd "$1" || exit 2
-rank() {
-  case "$1" in
-    base/*) echo 0 ;; core/* | examples/*) echo 1 ;; platform/*) echo 2 ;; ui/*) echo 3 ;;
-    operations/*) echo 4 ;; app/*) echo 5 ;; cli/* | python/* | fuzz/*) echo 6 ;; *) echo -1 ;;
-  esac
-}
-status=0
-while IFS= read -r file; do
-  own=$(rank "$file")
-  while IFS= read -r line; do
-    included=$(sed -E 's/^#include "([^"]+)".*/\1/' <<<"$line")
-    theirs=$(rank "$included")
-    if [ "$theirs" -lt 0 ] || [ "$theirs" -gt "$own" ]; then
-      echo "$file: includes $included, which is not in its layer or below"
-      status=1
-    fi
-  done < <(grep -E '^#include "' "$file")
-  if [[ "$file" != platform/sdl/* ]] && grep -qE '^#include <SDL' "$file"; then
-    echo "$file: includes SDL outside platform/sdl"
-    status=1
-  fi
-done < <(find base core platform ui operations app cli python fuzz examples -name '*.cpp' -o -name '*.h' | sort)
-exit $status
+find base core platform ui operations app cli python fuzz examples -name '*.cpp' -o -name '*.h' |
+  sort | xargs grep -HE '^#include [<"]' /dev/null |
+  awk '
+    function rank(path) {
+      if (path ~ /^base\//) return 0
+      if (path ~ /^(core|examples)\//) return 1
+      if (path ~ /^platform\//) return 2
+      if (path ~ /^ui\//) return 3
+      if (path ~ /^operations\//) return 4
+      if (path ~ /^app\//) return 5
+      if (path ~ /^(cli|python|fuzz)\//) return 6
+      return -1
+    }
+    {
+      colon = index($0, ":")
+      file = substr($0, 1, colon - 1)
+      line = substr($0, colon + 1)
+      if (line ~ /^#include </) {
+        if (line ~ /^#include <SDL/ && file !~ /^platform\/sdl\//) {
+          print file ": includes SDL outside platform/sdl"
+          status = 1
+        }
+        next
+      }
+      split(line, quoted, "\"")
+      included = quoted[2]
+      theirs = rank(included)
+      if (theirs < 0 || theirs > rank(file)) {
+        print file ": includes " included ", which is not in its layer or below"
+        status = 1
+      }
+    }
+    END { exit status }'

@@ -30,8 +30,7 @@ clang++ -fsanitize=fuzzer "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1 |
   unavailable "clang++ cannot link a libFuzzer harness (install libclang-rt-dev)"
 
 mkdir -p "$build"
-cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DPOLARISKOP_FUZZ=ON -DBUILD_TESTING=OFF >"$build/build.log" 2>&1 ||
+(cd "$src" && cmake --preset fuzz -B "$build") >"$build/build.log" 2>&1 ||
   { cat "$build/build.log"; exit 1; }
 cmake --build "$build" --target fuzzers -j"${FUZZ_BUILD_JOBS:-8}" >>"$build/build.log" 2>&1 ||
   { tail -40 "$build/build.log"; exit 1; }

@@ -49,4 +49,9 @@ bool paintMapCells(Machine& machine, const RasterMap& map, MapKind kind) {
                           [&](int32_t i, int32_t j) { return cellColour(kind, map.at(i, j)); });
 }
 
+bool paintMapCells(Machine& machine, const StoredMap& map, MapKind kind) {
+  return paintRasterCells(machine, map.size(),
+                          [&](int32_t i, int32_t j) { return cellColour(kind, map.at(i, j)); });
+}
+
 }  // namespace pk

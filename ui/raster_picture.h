@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/map_picture.h"
+#include "core/stored_map.h"
 
 namespace pk {
 
@@ -30,5 +31,8 @@ using CellColour = std::function<int(int32_t i, int32_t j)>;
 bool paintRasterCells(Machine& machine, int32_t n, const CellColour& colour);
 // The cells of a map in the colours of its picture.
 bool paintMapCells(Machine& machine, const RasterMap& map, MapKind kind);
+// The same for a stored map; a cell that could not be read throws its failure when its turn
+// comes.
+bool paintMapCells(Machine& machine, const StoredMap& map, MapKind kind);
 
 }  // namespace pk

@@ -19,17 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir : public test::ScratchDirectory {
- public:
-  TempDir() : ScratchDirectory("key-script") {}
-  std::string str() const { return path(); }
-  fs::path operator/(const std::string& name) const { return fs::path(path()) / name; }
-};
-
-std::string readFile(const fs::path& path) {
-  return test::fileBytes(path.string());
-}
-
 // Reads keys with the waiting read until the script has run out.
 std::vector<std::string> keysRead(const std::string& script) {
   std::vector<std::string> keys;
@@ -240,9 +229,9 @@ TEST(KeyScript, ExpectWaitsForTheTextAndFailsAfterSixtySeconds) {
 }
 
 TEST(KeyScript, ExpectExitAndScreenLinesAfterTheEnd) {
-  TempDir dir;
+  test::ScratchDirectory dir("key-script");
   ReplayOptions options;
-  options.directory = dir.str();
+  options.directory = dir.path();
   auto ended = runScript("type x\nexpect-exit\nscreen end.txt\nexpect bye\n", options,
                          [](Machine& m, ProgramState&) {
                            m.readKeyWait();
@@ -263,9 +252,9 @@ TEST(KeyScript, ExpectExitAndScreenLinesAfterTheEnd) {
 }
 
 TEST(KeyScript, ScreenDumpsTextAndGraphicsModes) {
-  TempDir dir;
+  test::ScratchDirectory dir("key-script");
   ReplayOptions options;
-  options.directory = dir.str();
+  options.directory = dir.path();
   auto session = runScript("screen text.txt\nwait 1\nscreen sub/../graphics.txt\npng pic.png\n",
                            options, [](Machine& m, ProgramState&) {
                              m.text().writeText(79, 1, cp437("äß▓"), 0x1F);
@@ -280,7 +269,7 @@ TEST(KeyScript, ScreenDumpsTextAndGraphicsModes) {
   EXPECT_NE(session->result.message.find("line 3: cannot write"), std::string::npos)
       << session->result.message;
 
-  const std::string text = readFile(dir / "text.txt");
+  const std::string text = test::fileBytes(dir.file("text.txt"));
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -289,7 +278,7 @@ TEST(KeyScript, ScreenDumpsTextAndGraphicsModes) {
   EXPECT_EQ(lines[1], "▓" + std::string(79, ' '));
   EXPECT_EQ(session->snapshots["text.txt"].mode, DisplayMode::Text);
 
-  fs::create_directories(dir / "sub");
+  fs::create_directories(dir.file("sub"));
   auto graphics = runScript("wait 1\nscreen sub/../graphics.txt\npng pic.png\n", options,
                             [](Machine& m, ProgramState&) {
                               m.setGraphicsMode();
@@ -298,17 +287,17 @@ TEST(KeyScript, ScreenDumpsTextAndGraphicsModes) {
                               for (;;) m.readKeyNoWait();
                             });
   EXPECT_EQ(graphics->result.status, 0) << graphics->result.message;
-  const std::string dump = readFile(dir / "graphics.txt");
+  const std::string dump = test::fileBytes(dir.file("graphics.txt"));
   EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 30);
   EXPECT_EQ(dump.substr(dump.size() - 81), "unten" + std::string(75, ' ') + "\n");
   EXPECT_EQ(graphics->snapshots["sub/../graphics.txt"].mode, DisplayMode::Graphics);
-  EXPECT_EQ(readFile(dir / "pic.png").substr(0, 8), "\x89PNG\r\n\x1A\n");
+  EXPECT_EQ(test::fileBytes(dir.file("pic.png")).substr(0, 8), "\x89PNG\r\n\x1A\n");
 }
 
 TEST(KeyScript, TonesBellsAndThePrinterAreRecorded) {
-  TempDir dir;
+  test::ScratchDirectory dir("key-script");
   ReplayOptions options;
-  options.directory = dir.str();
+  options.directory = dir.path();
   auto session = runScript("wait 2\n", options, [](Machine& m, ProgramState&) {
     m.tone(2000, 0.016);
     while (m.elapsedSeconds() < 2) m.readKeyNoWait();
@@ -320,9 +309,9 @@ TEST(KeyScript, TonesBellsAndThePrinterAreRecorded) {
   EXPECT_EQ(session->backend.tones()[0].seconds, 0.016);
   EXPECT_EQ(session->backend.tones()[0].at, 0);
   EXPECT_EQ(session->backend.bells(), std::vector<double>{2.0});
-  EXPECT_EQ(session->machine.printer().target(), (dir / "drucker.prn").string());
-  EXPECT_EQ(readFile(dir / "drucker.prn"), "x\r\n");
-  EXPECT_EQ(session->machine.fileSystem().currentDirectory(), dir.str());
+  EXPECT_EQ(session->machine.printer().target(), dir.file("drucker.prn"));
+  EXPECT_EQ(test::fileBytes(dir.file("drucker.prn")), "x\r\n");
+  EXPECT_EQ(session->machine.fileSystem().currentDirectory(), dir.path());
 }
 
 TEST(KeyScript, MalformedLinesAreReportedWithTheirNumber) {

@@ -20,8 +20,8 @@ using test::readPng;
 namespace fs = std::filesystem;
 using test::FieldWriter;
 using test::fileBytes;
+using test::ScratchDirectory;
 using test::StoredRun;
-using test::TempDir;
 using test::textRow;
 
 struct CliResult {
@@ -29,7 +29,7 @@ struct CliResult {
   std::string errors;
 };
 
-CliResult runCli(const std::string& arguments, const TempDir& scratch) {
+CliResult runCli(const std::string& arguments, const ScratchDirectory& scratch) {
   const std::string errorFile = scratch.file("stderr.txt");
   const std::string command =
       std::string(POLARISKOP_CLI) + " " + arguments + " >/dev/null 2>" + errorFile;
@@ -83,7 +83,7 @@ void expectSamePictureAboveThePrompt(const RgbImage& command, const RgbImage& me
 }
 
 TEST(CliImage, PicturesOfARunAreTheScreensTheMenuEntriesShow) {
-  TempDir scratch;
+  ScratchDirectory scratch;
   const std::string run = scratch.file("run");
   const CliResult computed = runCli(
       "run --fixed --radius 5 --rings 10 --outer 64 --mirror 9 "
@@ -95,7 +95,7 @@ TEST(CliImage, PicturesOfARunAreTheScreensTheMenuEntriesShow) {
     SCOPED_TRACE(picture.name);
     // The command and the menu entry each get a copy of the run, so that both build their
     // own phase raster.
-    TempDir forCommand, forMenu;
+    ScratchDirectory forCommand, forMenu;
     for (const auto& entry : fs::directory_iterator(run)) {
       fs::copy_file(entry.path(), forCommand.path() / entry.path().filename());
       fs::copy_file(entry.path(), forMenu.path() / entry.path().filename());
@@ -119,7 +119,7 @@ TEST(CliImage, PicturesOfARunAreTheScreensTheMenuEntriesShow) {
 }
 
 TEST(CliImage, ScaleRepeatsEveryPixel) {
-  TempDir scratch, dir;
+  ScratchDirectory scratch, dir;
   {
     FieldWriter writer(dir.path());
     writer.paramet(StoredRun{});
@@ -161,7 +161,7 @@ TEST(CliImage, MissingFieldsAreNamedAndNothingIsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.picture);
-    TempDir scratch, dir;
+    ScratchDirectory scratch, dir;
     {
       FieldWriter writer(dir.path());
       writer.paramet(StoredRun{});
@@ -183,7 +183,7 @@ TEST(CliImage, MissingFieldsAreNamedAndNothingIsWritten) {
 }
 
 TEST(CliImage, OnlyThePhaseImagesAddTheirPhaseRaster) {
-  TempDir scratch, dir;
+  ScratchDirectory scratch, dir;
   {
     FieldWriter writer(dir.path());
     StoredRun run;
@@ -209,7 +209,7 @@ TEST(CliImage, OnlyThePhaseImagesAddTheirPhaseRaster) {
 }
 
 TEST(CliImage, BadArgumentsExitTwo) {
-  TempDir scratch, dir;
+  ScratchDirectory scratch, dir;
   const std::string png = " --png " + scratch.file("x.png");
   const std::string cases[] = {
       "image",

@@ -32,7 +32,7 @@ struct CliOutcome {
 // polariskop-cli run with the arguments, as the user starts it from the working directory:
 // its exit status and what it wrote on both streams.
 CliOutcome runCli(const Arguments& args) {
-  test::TempDir streams;
+  test::ScratchDirectory streams;
   const std::string outFile = streams.file("stdout.txt");
   const std::string errFile = streams.file("stderr.txt");
   std::vector<std::string> words = {POLARISKOP_CLI, "run"};
@@ -71,7 +71,7 @@ const char* const kRunFiles[] = {"xkoord_.dat", "ykoord_.dat", "inull__.dat",
                                  "delta__.dat", "paramet.dat", "raster.dat"};
 
 TEST(CliRun, WritesTheFilesAndPrintsTheSummaryAndTime) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   const std::string out = dir.file("run/deeper");
   const CliOutcome outcome = runCli(fixedRun(out, "1", "1", "16", "9", "p", "e"));
   ASSERT_EQ(outcome.status, 0) << outcome.err;
@@ -89,7 +89,7 @@ TEST(CliRun, WritesTheFilesAndPrintsTheSummaryAndTime) {
 }
 
 TEST(CliRun, OpticsDataFileGivesTheSameRunAsTheFixedData) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   {
     DataFields fields(dir.path());
     writeOpticsFile(fields, dir.file("fest.opt"), test::fixedOptics());
@@ -112,7 +112,7 @@ TEST(CliRun, OpticsDataFileGivesTheSameRunAsTheFixedData) {
 }
 
 TEST(CliRun, RelativePathsAreTakenFromTheWorkingDirectory) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   Arguments args = fixedRun("data", "1", "1", "16", "9", "p", "e");
@@ -125,7 +125,7 @@ TEST(CliRun, RelativePathsAreTakenFromTheWorkingDirectory) {
 }
 
 TEST(CliRun, BadArgumentsNameTheValueAndTouchNoFile) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   const std::string out = dir.file("never");
   std::ofstream(dir.file("broken.opt")) << "not an optics data file";
   const auto with = [&](const std::string& radius, const std::string& rings,
@@ -194,7 +194,7 @@ TEST(CliRun, BadArgumentsNameTheValueAndTouchNoFile) {
 // A first surface with a free radius of 1e80 lets the radius go far beyond what paramet.dat
 // keeps as a 32-bit integer.
 TEST(CliRun, RadiusThatParametDatCannotKeepIsRefusedBeforeAnyWork) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   OpticsDataSet wide = test::fixedOptics();
   wide.fh[1] = 1e160;
   {
@@ -221,7 +221,7 @@ TEST(CliRun, RadiusThatParametDatCannotKeepIsRefusedBeforeAnyWork) {
 }
 
 TEST(CliRun, ThreadCountChangesNoByte) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   const auto on = [&](const std::string& threads) {
     Arguments args = fixedRun(dir.file(threads), "10", "40", "1024", "9", "i", "r");
     args.insert(args.end(), {"--threads", threads});
@@ -241,7 +241,7 @@ TEST(CliRun, ThreadCountChangesNoByte) {
 }
 
 TEST(CliRun, SurfaceOverlapEndsWithTheMessagesAndStatusThree) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   const CliOutcome outcome = runCli(fixedRun(dir.path(), "10", "40", "1024", "10", "p", "e"));
   EXPECT_EQ(outcome.status, 3);
   EXPECT_NE(outcome.err.find("Flächenüberschneidung!\n"
@@ -271,7 +271,7 @@ TEST(CliRun, ADataFieldThatCannotBeCreatedEndsWithOneLineNamingFileCodeAndSite) 
 TEST(CliRun, CtrlCStopsTheRunWithItsFieldsClosedAsTheyStand) {
   for (int attempt = 0;; ++attempt) {
     ASSERT_LT(attempt, 10) << "every run ended before Ctrl+C came";
-    test::TempDir dir;
+    test::ScratchDirectory dir;
     test::ScratchDirectory streams("ctrl-c");
     std::vector<std::string> words = {POLARISKOP_CLI, "run"};
     for (const std::string& word : fixedRun(dir.path(), "10", "400", "1024", "9", "i", "r")) {
@@ -312,7 +312,7 @@ TEST(CliRun, CtrlCStopsTheRunWithItsFieldsClosedAsTheyStand) {
 }
 
 TEST(CliRun, ProgressBarIsNotDrawnIntoAFile) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   Arguments args = fixedRun(dir.path(), "5", "10", "64", "9", "k", "r");
   args.push_back("--progress");
   const CliOutcome outcome = runCli(args);
@@ -362,7 +362,7 @@ TEST(CliRun, SameRunThroughTheDialogsGivesAByteIdenticalDataDirectory) {
   const Case cases[] = {{{"5", "10", "64", "", "9", "i", "r"}},
                         {{"2.5", "7", "128", "n", "7", "r", "e"}}};
   for (const Case& c : cases) {
-    test::TempDir dialogDir, cliDir;
+    test::ScratchDirectory dialogDir, cliDir;
     ReplayOptions options;
     options.directory = dialogDir.path();
     auto session = runScript(interactiveScript(c.answers), options);

@@ -16,15 +16,15 @@ namespace pk {
 namespace {
 
 using test::FieldWriter;
+using test::ScratchDirectory;
 using test::StoredRun;
-using test::TempDir;
 using test::textRow;
 
 // Through the two boxes and out of the file selector, which stays in the start directory.
 const std::string kLeaveSelector = "expect Aus welchem Verzeichnis\nwait 6\nkey esc\n";
 
 TEST(DataDirectory, BothFieldsOpenSilently) {
-  TempDir dir;
+  ScratchDirectory dir;
   {
     FieldWriter writer(dir.path());
     writer.paramet(StoredRun{});
@@ -73,7 +73,7 @@ TEST(DataDirectory, MissingFieldsEndTheProgramAfterAKey) {
   };
   for (const MissingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    ScratchDirectory dir;
     {
       FieldWriter writer(dir.path());
       if (c.paramet) writer.paramet(StoredRun{});

@@ -29,8 +29,9 @@ class ReferenceField {
     EXPECT_EQ(::pwrite(fd_, zeros.data(), zeros.size(), 0), static_cast<ssize_t>(zeros.size()));
   }
   ~ReferenceField() { ::close(fd_); }
-  void write(int32_t record, const void* bytes) {
-    ASSERT_EQ(::pwrite(fd_, bytes, static_cast<size_t>(size_), offset(record)), size_);
+  void write(int32_t record, const void* bytes) { ASSERT_TRUE(written(record, bytes)); }
+  bool written(int32_t record, const void* bytes) {
+    return ::pwrite(fd_, bytes, static_cast<size_t>(size_), offset(record)) == size_;
   }
   void read(int32_t record, void* bytes) {
     std::memset(bytes, 0, static_cast<size_t>(size_));
@@ -234,6 +235,56 @@ TEST_F(SmallFileSystem, WriteThatMeetsTheFullDiskGivesCode6) {
   std::memcpy(&last, &bytes[static_cast<size_t>(record - 2) * 4], 4);
   EXPECT_EQ(first, 1.0f);
   EXPECT_EQ(last, 2.0f);
+}
+
+// Two fields written on past their ends, element by element: a few elements of the first,
+// then the second until the disk is full. The cached access fails at the same element as
+// one positioned transfer per element, and leaves the same files.
+TEST_F(SmallFileSystem, WritesPastTheEndFailWhereOneTransferEachFails) {
+  struct Outcome {
+    int32_t failingRecord = 0;
+    std::vector<uint8_t> first, second;
+  };
+  const auto valueOf = [](int32_t record) { return static_cast<float>(record) * 0.5f; };
+  const std::string first = fm_.dir.path("first.dat"), second = fm_.dir.path("second.dat");
+  const auto outcomeAndRemove = [&](int32_t failingRecord) {
+    Outcome outcome{failingRecord, fileByteValues(first), fileByteValues(second)};
+    EXPECT_EQ(::unlink(first.c_str()), 0);
+    EXPECT_EQ(::unlink(second.c_str()), 0);
+    return outcome;
+  };
+
+  DataFields& fields = fm_.machine.dataFields();
+  int16_t a = 0, b = 0;
+  ASSERT_EQ(createDataField(fields, first, "single", 10, 1, a), 0);
+  ASSERT_EQ(createDataField(fields, second, "single", 10, 1, b), 0);
+  for (int32_t r = 11; r <= 20; ++r) ASSERT_EQ(writeFieldSingle(fields, a, r, valueOf(r)), 0);
+  int32_t record = 11;
+  for (; record < 100000; ++record) {
+    const int16_t code = writeFieldSingle(fields, b, record, valueOf(record));
+    if (code == 0) continue;
+    EXPECT_EQ(code, kFieldDiskFull);
+    break;
+  }
+  fm_.machine.files().closeAll();
+  const Outcome cached = outcomeAndRemove(record);
+
+  {
+    ReferenceField referenceA(first, 4, 10), referenceB(second, 4, 10);
+    for (int32_t r = 11; r <= 20; ++r) {
+      const float value = valueOf(r);
+      ASSERT_TRUE(referenceA.written(r, &value));
+    }
+    for (record = 11; record < 100000; ++record) {
+      const float value = valueOf(record);
+      if (!referenceB.written(record, &value)) break;
+    }
+  }
+  const Outcome reference = outcomeAndRemove(record);
+
+  EXPECT_EQ(cached.failingRecord, reference.failingRecord);
+  EXPECT_TRUE(cached.first == reference.first);
+  EXPECT_TRUE(cached.second == reference.second);
 }
 
 // A write-protected disk: its fields can be read; writes and creations are refused.

@@ -37,7 +37,7 @@ OpticsDataSet expectedFixedData() {
   o.fh[18] = 7200;
   o.bz = {0,   0,   0,   0,   0,   0,          0, 0, 0, 0, 1.0, 1.6, 1.0, (1.54295 + 1.55202) / 2,
           1.0, 1.6, 1.0, 1.6, 1.0, 1.000000001};
-  o.dezentr.assign(19, {0.0, 0.0, 0.0});
+  o.dezentr.assign(19, {});
   for (int i = 1; i <= 9; ++i) {
     const TypedSurface& s = kTyped[i - 1];
     o.sa[i] = s.sa;
@@ -49,7 +49,7 @@ OpticsDataSet expectedFixedData() {
 }
 
 TEST(FixedData, MenuEntryGivesTheBuiltInDataSetBitForBit) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   auto session = runScript("alt+d\ntype f\nexpect o.k.\nscreen ok\nwait 1\n", test::optionsIn(dir));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   expectSameDataSet(session->state.optics, expectedFixedData());

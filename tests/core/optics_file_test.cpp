@@ -22,7 +22,7 @@ namespace {
 
 using test::expectSameDataSet;
 using test::sameBits;
-using test::TempDir;
+using test::ScratchDirectory;
 
 std::vector<unsigned char> fileBytes(const std::string& path) {
   const std::string bytes = test::fileBytes(path);
@@ -70,7 +70,7 @@ OpticsDataSet oneSurfaceDataSet() {
   o.r[1] = 1 / -25.0;
   o.bz[1] = 1.5;
   o.fh[1] = 225;
-  o.dezentr[1] = {0, 5 * kDegree, 359.5 * kDegree};
+  o.dezentr[1] = {5 * kDegree, 359.5 * kDegree};
   fillSystemSurfaces(o, 1);
   return o;
 }
@@ -92,7 +92,7 @@ bool readFrom(const std::string& path, OpticsDataSet& optics) {
 }
 
 TEST(OpticsFile, RecordLayoutOfTenSurfaces) {
-  TempDir dir;
+  ScratchDirectory dir;
   const OpticsDataSet o = oneSurfaceDataSet();
   writeTo(dir.file("eins.opt"), o);
   const auto bytes = fileBytes(dir.file("eins.opt"));
@@ -105,8 +105,8 @@ TEST(OpticsFile, RecordLayoutOfTenSurfaces) {
     EXPECT_TRUE(sameBits(record(bytes, 1 + i), o.sa[i])) << i;
     EXPECT_TRUE(sameBits(record(bytes, n + 1 + i), o.r[i])) << i;
     EXPECT_TRUE(sameBits(record(bytes, 2 * n + 1 + i), o.fh[i])) << i;
-    EXPECT_TRUE(sameBits(record(bytes, 3 * n + 1 + i), o.dezentr[i][1])) << i;
-    EXPECT_TRUE(sameBits(record(bytes, 4 * n + 1 + i), o.dezentr[i][2])) << i;
+    EXPECT_TRUE(sameBits(record(bytes, 3 * n + 1 + i), o.dezentr[i].tilt)) << i;
+    EXPECT_TRUE(sameBits(record(bytes, 4 * n + 1 + i), o.dezentr[i].azimuth)) << i;
   }
   for (int i = 1; i <= n + 1; ++i)
     EXPECT_TRUE(sameBits(record(bytes, 5 * n + 1 + i), o.bz[i])) << i;
@@ -124,13 +124,13 @@ TEST(OpticsFile, RecordLayoutOfTenSurfaces) {
 }
 
 TEST(OpticsFile, FixedDataGives117Records) {
-  TempDir dir;
+  ScratchDirectory dir;
   writeTo(dir.file("fest.opt"), fixedData());
   EXPECT_EQ(fileBytes(dir.file("fest.opt")).size(), 8u * 117 + 2);
 }
 
 TEST(OpticsFile, SavingTwiceGivesIdenticalFilesAndAShorterDataSetShortensTheFile) {
-  TempDir dir;
+  ScratchDirectory dir;
   const std::string path = dir.file("daten.opt");
   writeTo(path, fixedData());
   const auto first = fileBytes(path);
@@ -141,7 +141,7 @@ TEST(OpticsFile, SavingTwiceGivesIdenticalFilesAndAShorterDataSetShortensTheFile
 }
 
 TEST(OpticsFile, ATargetThatCannotBeCreatedEndsTheProgramWithItsSite) {
-  TempDir dir;
+  ScratchDirectory dir;
   const std::string path = dir.file("fehlt/neu.opt");
   const OpticsDataSet fixed = fixedData();
   auto session = runScript("expect Bildschirm\nscreen fehler\nkey enter\nexpect-exit\n", {},
@@ -164,7 +164,7 @@ TEST(OpticsFile, ATargetThatCannotBeCreatedEndsTheProgramWithItsSite) {
 }
 
 TEST(OpticsFile, WrittenAndReadBackBitForBit) {
-  TempDir dir;
+  ScratchDirectory dir;
   for (const OpticsDataSet& original : {oneSurfaceDataSet(), fixedData()}) {
     const std::string path = dir.file("rund.opt");
     writeTo(path, original);
@@ -188,7 +188,7 @@ std::vector<double> recordsOf(double n) {
 }
 
 TEST(OpticsFile, IncompleteOrForeignFilesAreRefused) {
-  TempDir dir;
+  ScratchDirectory dir;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* what;
@@ -237,7 +237,7 @@ constexpr size_t kSystemNumber = 62, kWavelength = 63, kOrdinary = 65, kExtraord
                  kReceiver = 67, kFocus = 68;
 
 TEST(OpticsFile, ValuesThatAreNotFiniteOrThatTheDialogsRefuseAreRefused) {
-  TempDir dir;
+  ScratchDirectory dir;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {

@@ -75,8 +75,8 @@ struct RunCase {
 };
 
 void tilt(OpticsDataSet& optics, int surface, double degrees, double azimuthDegrees) {
-  optics.dezentr[surface][1] = degrees * kDegree;
-  optics.dezentr[surface][2] = azimuthDegrees * kDegree;
+  optics.dezentr[surface].tilt = degrees * kDegree;
+  optics.dezentr[surface].azimuth = azimuthDegrees * kDegree;
 }
 
 // The fixed data, with changes that tilt, decentre and lose rays; grids of 1 to 400 rings

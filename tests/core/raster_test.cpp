@@ -7,6 +7,7 @@
 
 #include "core/data_field.h"
 #include "core/ray_run.h"
+#include "core/receiver_cells.h"
 #include "core/run_directory.h"
 #include "operations/ray_computation.h"
 #include "operations/run_displays.h"
@@ -87,18 +88,21 @@ class RasterRun {
     cells.store(115);
     return max;
   }
-  double convert(Dimensioning dimensioning, RunObserver& observer) {
+  ConvertedRaster converted(Dimensioning dimensioning, RunObserver& observer) {
     return convertToRaster(fields(), landings(), state_.grid.ringCount, dimensioning, state_.run,
                            observer);
+  }
+  double convert(Dimensioning dimensioning, RunObserver& observer) {
+    return converted(dimensioning, observer).receiverHalfEdge;
   }
 
   Machine& machine() { return machine_; }
   DataFields& fields() { return machine_.dataFields(); }
   ProgramState& state() { return state_; }
-  const test::TempDir& dir() const { return dir_; }
+  const test::ScratchDirectory& dir() const { return dir_; }
 
  private:
-  test::TempDir dir_;
+  test::ScratchDirectory dir_;
   test::QuietBackend backend_;
   Machine machine_;
   ProgramState state_;
@@ -175,7 +179,7 @@ TEST(Raster, ResizingTakesTheFarthestLandingLostRaysIncluded) {
   };
   for (const Case& c : cases) {
     RasterRun run(c.landings, {8});
-    EXPECT_EQ(resizedHalfEdge(run.landings()), c.halfEdge);
+    EXPECT_EQ(resizedHalfEdge(run.landings().x, run.landings().y), c.halfEdge);
     ConversionRecord told;
     EXPECT_EQ(run.convert(Dimensioning::Resize, told), c.halfEdge);
     EXPECT_EQ(told.resizings, 1);
@@ -196,10 +200,14 @@ TEST(Raster, ConversionWritesTheRasterTheParametersAndTheSummary) {
   ProgramState& s = run.state();
   s.options.dimensioning = Dimensioning::Resize;
   RunObserver quiet;
-  const double halfEdge = run.convert(s.options.dimensioning, quiet);
+  RunOutcome outcome;
+  ConvertedRaster converted = run.converted(s.options.dimensioning, quiet);
+  outcome.receiverHalfEdge = converted.receiverHalfEdge;
+  outcome.raster = std::move(converted.cells);
+  const double halfEdge = outcome.receiverHalfEdge;
   const RunSetup setup{s.optics, s.grid, s.options};
   showRunResult(run.machine(),
-                {s.grid, s.run, halfEdge, summaryOfRun(setup, halfEdge), s.options.outputForm});
+                {s.grid, outcome, summaryOfRun(setup, halfEdge), s.options.outputForm});
   const std::vector<int32_t> parameters = [&] {
     run.machine().files().closeAll();
     return test::fileElements<int32_t>(run.dir().file("paramet.dat"));
@@ -238,16 +246,13 @@ Pixel pixelOf(double x, double y, double x1, double y1, double x2, double y2) {
 
 TEST(Raster, PointsShowCellsAboveTheCentralRayWeight) {
   RasterRun run({{0, 0, 0}}, {8});
-  run.createRaster();
-  const int16_t file = run.state().run.rasterFile;
   Machine& machine = run.machine();
-  ASSERT_EQ(writeFieldSingle2D(machine.dataFields(), file, kRasterSize, 10, 20, 2e-28f), 0);
-  ASSERT_EQ(writeFieldSingle2D(machine.dataFields(), file, kRasterSize, 80, 30,
-                               std::nextafter(2e-28f, 1.f)),
-            0);
-  ASSERT_EQ(writeFieldSingle2D(machine.dataFields(), file, kRasterSize, 101, 101, 1), 0);
+  RasterMap raster(kRasterSize);
+  raster.at(10, 20) = 2e-28f;
+  raster.at(80, 30) = std::nextafter(2e-28f, 1.f);
+  raster.at(101, 101) = 1;
   machine.graphics().setPixel(400, 300, 3);  // the viewport is not cleared
-  showPointsOutput(machine, file, kRasterSize);
+  showPointsOutput(machine, raster);
   const GraphicsScreen& screen = machine.graphics();
   EXPECT_EQ(screen.pixel(325, 165), 15);
   EXPECT_EQ(screen.pixel(595, 435), 15);
@@ -283,7 +288,8 @@ int colourAt(Machine& machine, double x, double y) {
 
 TEST(Raster, RingsAreClosedPolygonsWithoutTheCentralRay) {
   RasterRun run(twoSquareRings(), {8, 8});
-  showRingsOutput(run.machine(), run.state().grid, run.state().run, run.halfEdge());
+  showRingsOutput(run.machine(), run.state().grid, {run.landings().x, run.landings().y},
+                  run.halfEdge());
   Machine& machine = run.machine();
   EXPECT_EQ(colourAt(machine, 20, 10), 15);   // ring 1, from its first point
   EXPECT_EQ(colourAt(machine, 20, -10), 15);  // ring 1 closed back to its first point
@@ -295,7 +301,8 @@ TEST(Raster, RingsAreClosedPolygonsWithoutTheCentralRay) {
 
 TEST(Raster, RadialsJoinTheCentralRayToEachRingAtTheSameAngle) {
   RasterRun run(twoSquareRings(), {8, 8});
-  showRadialsOutput(run.machine(), run.state().grid, run.state().run, run.halfEdge());
+  showRadialsOutput(run.machine(), run.state().grid, {run.landings().x, run.landings().y},
+                    run.halfEdge());
   Machine& machine = run.machine();
   // Radial 1 runs through the second point of each ring (45 degrees), radial 8 through the
   // last (0 degrees... -45 here) and radial 4 through (-1, 0).

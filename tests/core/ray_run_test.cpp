@@ -62,7 +62,7 @@ struct Progress : RunObserver {
 };
 
 TEST(RayRun, SeventeenRayRunWritesParametersAndPerRayFields) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   test::QuietRun run(dir.path());
   run.setGrid(1, 1, 16, 9);
   run.run();
@@ -92,7 +92,7 @@ TEST(RayRun, SeventeenRayRunWritesParametersAndPerRayFields) {
 
 TEST(RayRun, BundleRadiusIsStoredToTheNearestIntegerHalvesToEven) {
   for (const auto& [radius, stored] : {std::pair{2.5f, 2}, {3.5f, 4}, {0.4f, 0}}) {
-    test::TempDir dir;
+    test::ScratchDirectory dir;
     test::QuietRun run(dir.path());
     run.setGrid(radius, 2, 32, 9);
     run.run();
@@ -102,7 +102,7 @@ TEST(RayRun, BundleRadiusIsStoredToTheNearestIntegerHalvesToEven) {
 
 // The phase raster is built from the per-ray fields: the earlier run's goes with them.
 TEST(RayRun, EarlierFieldsAndTheirPhaseRasterAreReplaced) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   {
     test::QuietRun big(dir.path());
     big.setGrid(5, 10, 64, 9);
@@ -118,7 +118,7 @@ TEST(RayRun, EarlierFieldsAndTheirPhaseRasterAreReplaced) {
 }
 
 TEST(RayRun, ProgressIsReportedAfterEveryRingAndTheCentralRay) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   test::QuietRun run(dir.path());
   run.setGrid(5, 10, 64, 9);
   prepareRun(run);
@@ -146,7 +146,7 @@ TEST(RayRun, ScreenShowsTheHeaderAndTheRingProgress) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rings);
-    test::TempDir dir;
+    test::ScratchDirectory dir;
     test::QuietRun run(dir.path());
     run.setGrid(5, c.rings, 64, 9);
     const FieldError stopped = runUpToTheRaster(run);
@@ -160,7 +160,7 @@ TEST(RayRun, ScreenShowsTheHeaderAndTheRingProgress) {
 }
 
 TEST(RayRun, RaysLostOnTheReturnPassWriteTheirStatus) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   test::QuietRun run(dir.path());
   // A free diameter of 1 mm at surface 6: the rays pass it at 0.3 mm from the axis on
   // their way to the mirror and come back at 1.2 mm.
@@ -196,7 +196,7 @@ OverlapOutcome runIntoOverlap(test::QuietRun& run) {
 }
 
 TEST(RayRun, OverlapInTheForwardPassEndsTheProgramAfterBellAndPrompt) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   test::QuietRun run(dir.path());
   run.state.optics.sa[3] = -5;  // surface 3 before surface 2
   run.setGrid(1, 1, 16, 9);
@@ -215,7 +215,7 @@ TEST(RayRun, OverlapInTheForwardPassEndsTheProgramAfterBellAndPrompt) {
 }
 
 TEST(RayRun, OverlapInTheReturnPassEndsTheProgramAtOnce) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   test::QuietRun run(dir.path());
   run.setGrid(10, 40, 1024, 10);
   const OverlapOutcome outcome = runIntoOverlap(run);

@@ -97,8 +97,8 @@ TEST(SurfaceTrace, SavartPlatePhaseOfTiltedDirections) {
 SavartPlate plateTilted(double tiltDegrees, double azimuthDegrees) {
   OpticsDataSet optics = test::fixedOptics();
   const int p = optics.savartSurface;
-  optics.dezentr[p][1] = optics.dezentr[p + 1][1] = tiltDegrees * kDegree;
-  optics.dezentr[p][2] = optics.dezentr[p + 1][2] = azimuthDegrees * kDegree;
+  optics.dezentr[p].tilt = optics.dezentr[p + 1].tilt = tiltDegrees * kDegree;
+  optics.dezentr[p].azimuth = optics.dezentr[p + 1].azimuth = azimuthDegrees * kDegree;
   return loadSavartPlate(optics);
 }
 
@@ -354,7 +354,7 @@ bool passGlobal(GlobalRay& ray, const GlobalSurface& s) {
 }
 
 Vec physicalAxis(const OpticsDataSet& optics, int i) {
-  const double tilt = optics.dezentr[i][1], azimuth = optics.dezentr[i][2];
+  const double tilt = optics.dezentr[i].tilt, azimuth = optics.dezentr[i].azimuth;
   return {std::sin(tilt) * std::cos(azimuth), std::sin(tilt) * std::sin(azimuth), std::cos(tilt)};
 }
 
@@ -420,8 +420,8 @@ TEST(SurfaceTrace, TiltedSurfacesAgreeWithATracerInOneGlobalFrame) {
   for (const auto& tilts : cases) {
     OpticsDataSet optics = test::fixedOptics();
     for (const Tilt& t : tilts) {
-      optics.dezentr[t.surface][1] = t.degrees * kDegree;
-      optics.dezentr[t.surface][2] = t.azimuthDegrees * kDegree;
+      optics.dezentr[t.surface].tilt = t.degrees * kDegree;
+      optics.dezentr[t.surface].azimuth = t.azimuthDegrees * kDegree;
     }
     for (const auto& [x0, y0] : {std::pair{0.0, 0.0}, {3.0, -2.0}, {-6.5, 4.0}, {0.0, 9.5}}) {
       const Vec global = traceGlobally(optics, 9, x0, y0);
@@ -438,15 +438,15 @@ TEST(SurfaceTrace, ReturnPassSeesTheSameTiltAsTheForwardPass) {
   // Surface 7 tilted 2 degrees at 30 degrees, m = 9: an axis kept unmirrored in the return
   // pass would trace a surface tilted towards 210 degrees and land millimetres away.
   OpticsDataSet optics = test::fixedOptics();
-  optics.dezentr[7][1] = 2 * kDegree;
-  optics.dezentr[7][2] = 30 * kDegree;
+  optics.dezentr[7].tilt = 2 * kDegree;
+  optics.dezentr[7].azimuth = 30 * kDegree;
   const SurfaceStep back = loadBackwardStep(optics, 7);
   EXPECT_EQ(back.N1, -(std::sin(2 * kDegree) * std::cos(30 * kDegree)));
   EXPECT_EQ(back.N2, -(std::sin(2 * kDegree) * std::sin(30 * kDegree)));
   EXPECT_EQ(back.N3, std::cos(2 * kDegree));
 
   OpticsDataSet opposite = optics;
-  opposite.dezentr[7][2] = 210 * kDegree;
+  opposite.dezentr[7].azimuth = 210 * kDegree;
   const Vec mended = traceLocally(optics, 9, 0, 0);
   const Vec wrongWay = traceGlobally(opposite, 9, 0, 0);
   const Vec rightWay = traceGlobally(optics, 9, 0, 0);
@@ -456,8 +456,8 @@ TEST(SurfaceTrace, ReturnPassSeesTheSameTiltAsTheForwardPass) {
 
 TEST(SurfaceTrace, PlanLoadsTheSameConstantsAsEachStep) {
   OpticsDataSet optics = test::fixedOptics();
-  optics.dezentr[7][1] = 0.03;
-  optics.dezentr[7][2] = 1.1;
+  optics.dezentr[7].tilt = 0.03;
+  optics.dezentr[7].azimuth = 1.1;
   const TracePlan plan = loadTracePlan(optics, 9);
   ASSERT_EQ(plan.forward.size(), 9u);
   ASSERT_EQ(plan.backward.size(), 3u);  // 8, 7, 6
@@ -546,10 +546,10 @@ const LanePath kBatchPaths[] = {LanePath::Widest, LanePath::Portable, LanePath::
 // every lane path, full batches and a part of one.
 TEST(SurfaceTrace, BatchTracesEveryLaneExactlyAsASingleRay) {
   OpticsDataSet optics = test::fixedOptics();
-  optics.dezentr[7][1] = 1.5 * kDegree;
-  optics.dezentr[7][2] = 70 * kDegree;
-  optics.dezentr[12][1] = 1 * kDegree;  // the Savart plate
-  optics.dezentr[12][2] = 20 * kDegree;
+  optics.dezentr[7].tilt = 1.5 * kDegree;
+  optics.dezentr[7].azimuth = 70 * kDegree;
+  optics.dezentr[12].tilt = 1 * kDegree;  // the Savart plate
+  optics.dezentr[12].azimuth = 20 * kDegree;
   optics.fh[6] = 0.6;  // some rays are lost on the return pass
   for (const LanePath path : kBatchPaths) {
     for (const int16_t m : {int16_t{9}, int16_t{10}}) {

@@ -15,8 +15,8 @@ namespace {
 using test::FieldWriter;
 using test::fileBytes;
 using test::readRaster;
+using test::ScratchDirectory;
 using test::StoredRun;
-using test::TempDir;
 using test::textRow;
 
 constexpr int32_t kN = 101;
@@ -29,7 +29,7 @@ void averageBody(Machine& m, ProgramState& s) {
   averageRaster(m, s.run);
 }
 
-Raster writeRun(const TempDir& dir, const std::function<float(int, int)>& value) {
+Raster writeRun(const ScratchDirectory& dir, const std::function<float(int, int)>& value) {
   {
     FieldWriter writer(dir.path());
     writer.paramet(StoredRun{});
@@ -50,7 +50,7 @@ float pattern(int i, int j) {
 }
 
 TEST(Averaging, ASingleOneBecomesABlockOfOneAfterTheNormalisation) {
-  TempDir dir;
+  ScratchDirectory dir;
   writeRun(dir, [](int i, int j) { return i == 50 && j == 50 ? 1.0f : 0.0f; });
   auto session = runScript(kConfirmAndLeaveSelector, {dir.path(), ""}, averageBody);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
@@ -70,7 +70,7 @@ TEST(Averaging, ASingleOneBecomesABlockOfOneAfterTheNormalisation) {
 }
 
 TEST(Averaging, AUniformRasterStaysUniform) {
-  TempDir dir;
+  ScratchDirectory dir;
   writeRun(dir, [](int, int) { return 0.25f; });
   auto session = runScript(kConfirmAndLeaveSelector, {dir.path(), ""}, averageBody);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
@@ -81,7 +81,7 @@ TEST(Averaging, AUniformRasterStaysUniform) {
 }
 
 TEST(Averaging, InteriorAndBordersUseTheValuesBeforeTheirPass) {
-  TempDir dir;
+  ScratchDirectory dir;
   const Raster before = writeRun(dir, pattern);
   auto session = runScript(kConfirmAndLeaveSelector, {dir.path(), ""}, averageBody);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
@@ -110,7 +110,7 @@ TEST(Averaging, InteriorAndBordersUseTheValuesBeforeTheirPass) {
 }
 
 TEST(Averaging, EscAtColumnFortyAndJLeavesColumnsTwoToFortyAveraged) {
-  TempDir dir;
+  ScratchDirectory dir;
   const Raster before = writeRun(dir, pattern);
   // " 38 %" (column 38 of 101) first shows at the key check after column 39; the Esc
   // follows one idle poll later, at the check after column 40.
@@ -135,7 +135,7 @@ TEST(Averaging, EscAtColumnFortyAndJLeavesColumnsTwoToFortyAveraged) {
 }
 
 TEST(Averaging, AnyOtherAnswerToTheWarningGoesOn) {
-  TempDir dir;
+  ScratchDirectory dir;
   writeRun(dir, [](int i, int j) { return i == 50 && j == 50 ? 1.0f : 0.0f; });
   auto session = runScript(kConfirmAndLeaveSelector +
                                "expect  10 % der Mittelung\nkey esc\nexpect trotzdem abbrechen\n"
@@ -151,7 +151,7 @@ TEST(Averaging, AnyOtherAnswerToTheWarningGoesOn) {
 TEST(Averaging, OnlyJConfirms) {
   for (const char* answer : {"type n", "type N", "key esc", "type x", "key enter", "key f1"}) {
     SCOPED_TRACE(answer);
-    TempDir dir;
+    ScratchDirectory dir;
     writeRun(dir, pattern);
     const std::string rasterBefore = fileBytes(dir.file("raster.dat"));
     auto session = runScript(std::string("expect Soll die Mittelung\nscreen box\n") + answer + "\n",
@@ -174,7 +174,7 @@ TEST(Averaging, OnlyJConfirms) {
 }
 
 TEST(Averaging, AllZeroInteriorMeansSkipTheNormalisation) {
-  TempDir dir;
+  ScratchDirectory dir;
   const Raster before = writeRun(dir, [](int, int) { return 0.0f; });
   auto session = runScript(kConfirmAndLeaveSelector, {dir.path(), ""}, averageBody);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
@@ -186,7 +186,7 @@ TEST(Averaging, AllZeroInteriorMeansSkipTheNormalisation) {
 }
 
 TEST(Averaging, ADamagedParametLeavesTheRasterAlone) {
-  TempDir dir;
+  ScratchDirectory dir;
   writeRun(dir, pattern);
   { FieldWriter(dir.path()).overwriteLong("paramet.dat", 1 + 7, 140); }
   const std::string rasterBefore = fileBytes(dir.file("raster.dat"));
@@ -200,7 +200,7 @@ TEST(Averaging, ADamagedParametLeavesTheRasterAlone) {
 }
 
 TEST(Averaging, TheMenuEntryAveragesTheChosenDirectory) {
-  TempDir dir;
+  ScratchDirectory dir;
   writeRun(dir, [](int i, int j) { return i == 50 && j == 50 ? 1.0f : 0.0f; });
   auto session =
       runScript("alt+a\ntype t\n" + kConfirmAndLeaveSelector + "expect Strahldurchrechnung\n",

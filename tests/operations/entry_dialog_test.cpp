@@ -55,10 +55,10 @@ TEST(EntryDialog, RejectedAnswersAreAskedAgainAndAcceptedOnesStored) {
   EXPECT_EQ(o.r[1], 0);
   EXPECT_EQ(o.r[2], 1 / -25.0);
   EXPECT_EQ(o.r[2], -0.04);
-  EXPECT_EQ(o.dezentr[1][1], 5 * kDegree);
-  EXPECT_EQ(o.dezentr[1][2], 0);
-  EXPECT_EQ(o.dezentr[2][1], -2 * kDegree);
-  EXPECT_EQ(o.dezentr[2][2], 359.5 * kDegree);
+  EXPECT_EQ(o.dezentr[1].tilt, 5 * kDegree);
+  EXPECT_EQ(o.dezentr[1].azimuth, 0);
+  EXPECT_EQ(o.dezentr[2].tilt, -2 * kDegree);
+  EXPECT_EQ(o.dezentr[2].azimuth, 359.5 * kDegree);
   EXPECT_EQ(o.bz[1], 1);
   EXPECT_EQ(o.bz[2], 1.6);
   EXPECT_EQ(o.fh[1], 225);
@@ -75,8 +75,8 @@ TEST(EntryDialog, RejectedAnswersAreAskedAgainAndAcceptedOnesStored) {
     EXPECT_EQ(o.sa[3 + s], sa[s]) << s;
     EXPECT_EQ(o.r[3 + s], 0) << s;
     EXPECT_EQ(o.fh[3 + s], s < 8 ? 14400 : 7200) << s;
-    EXPECT_EQ(o.dezentr[3 + s][1], 0) << s;
-    EXPECT_EQ(o.dezentr[3 + s][2], 0) << s;
+    EXPECT_EQ(o.dezentr[3 + s].tilt, 0) << s;
+    EXPECT_EQ(o.dezentr[3 + s].azimuth, 0) << s;
   }
   for (int s = 0; s < 10; ++s) EXPECT_EQ(o.bz[3 + s], bz[s]) << s;
   EXPECT_EQ(o.bz.size(), 13u);
@@ -101,7 +101,7 @@ TEST(EntryDialog, AnswersThatWouldStoreAValueThatIsNotFiniteAreAskedAgain) {
   ASSERT_EQ(o.surfaceCount, 10);
   EXPECT_EQ(o.sa[1], 10);
   EXPECT_EQ(o.r[1], 0);
-  EXPECT_EQ(o.dezentr[1][1], -4 * kDegree);
+  EXPECT_EQ(o.dezentr[1].tilt, -4 * kDegree);
   EXPECT_EQ(o.bz[1], 1.5);
   EXPECT_EQ(o.fh[1], 16);
 }

@@ -12,8 +12,8 @@
 namespace pk {
 namespace {
 
-using test::PolledKeys;
 using test::ScratchDirectory;
+using test::ScriptedBackend;
 
 constexpr char kEsc[] = "\x1B";
 
@@ -40,7 +40,7 @@ class ScreenArea : public ::testing::Test {
   std::string printed() const { return test::fileBytes(printerFile()); }
 
   ScratchDirectory dir;
-  PolledKeys keys;
+  ScriptedBackend keys;
   Machine machine{keys, dir.path(), printerFile()};
 };
 
@@ -59,8 +59,7 @@ TEST_F(ScreenArea, BandsColumnsAndPinsOfTheThreeSizes) {
     const int rows = c.variant.rowsPerBand;
     screen.setPixel(c.x1 + 1, 30, 0);
     screen.setPixel(c.x1 + 2, 30 + rows - 1, 0);
-    int16_t error = 5;
-    printScreenArea(machine, c.variant, c.x1, 30, 524, 454, 0.0f, error);
+    const int16_t error = printScreenArea(machine, c.variant, c.x1, 30, 524, 454, 0.0f);
     EXPECT_EQ(error, 0);
 
     const test::AreaStream stream = test::parseAreaStream(printed());
@@ -97,8 +96,7 @@ TEST_F(ScreenArea, MarginColumnsComeFirstAndCountInTheWidth) {
     SCOPED_TRACE(c.variant.mode);
     std::remove(printerFile().c_str());
     lightWholeScreen(machine.graphics());
-    int16_t error = 0;
-    printScreenArea(machine, c.variant, c.x1, 30, 524, 454, 5.0f, error);
+    printScreenArea(machine, c.variant, c.x1, 30, 524, 454, 5.0f);
     const test::AreaStream stream = test::parseAreaStream(printed());
     ASSERT_FALSE(stream.bands.empty());
     for (const test::Band& band : stream.bands) {
@@ -109,8 +107,7 @@ TEST_F(ScreenArea, MarginColumnsComeFirstAndCountInTheWidth) {
   }
   // The small size's 35 columns: c = 560, low byte 48, high byte 2.
   std::remove(printerFile().c_str());
-  int16_t error = 0;
-  printScreenArea(machine, kHardcopySmall, 0, 30, 524, 454, 5.0f, error);
+  printScreenArea(machine, kHardcopySmall, 0, 30, 524, 454, 5.0f);
   const test::Band first = test::parseAreaStream(printed()).bands.at(0);
   EXPECT_EQ(first.countLow, 48);
   EXPECT_EQ(first.countHigh, 2);
@@ -119,8 +116,7 @@ TEST_F(ScreenArea, MarginColumnsComeFirstAndCountInTheWidth) {
 TEST_F(ScreenArea, NotReadyPrinterGetsNothing) {
   Machine offline{keys, dir.path(), dir.file("no-such-directory/drucker.prn")};
   lightWholeScreen(offline.graphics());
-  int16_t error = 0;
-  printScreenArea(offline, kHardcopySmall, 0, 30, 524, 454, 0.0f, error);
+  const int16_t error = printScreenArea(offline, kHardcopySmall, 0, 30, 524, 454, 0.0f);
   EXPECT_EQ(error, 1);
   EXPECT_FALSE(std::filesystem::exists(dir.file("no-such-directory")));
   EXPECT_EQ(keys.polls, 0);
@@ -128,10 +124,9 @@ TEST_F(ScreenArea, NotReadyPrinterGetsNothing) {
 
 TEST_F(ScreenArea, EscEndsTheTransferAfterTheCurrentBandButClosesIt) {
   lightWholeScreen(machine.graphics());
-  keys.keyAtPoll[1] = "x";  // dropped
-  keys.keyAtPoll[3] = kEsc;
-  int16_t error = 0;
-  printScreenArea(machine, kHardcopyMedium, 50, 30, 524, 454, 0.0f, error);
+  keys.keyAt(1, "x");  // dropped
+  keys.keyAt(3, kEsc);
+  const int16_t error = printScreenArea(machine, kHardcopyMedium, 50, 30, 524, 454, 0.0f);
   EXPECT_EQ(error, 0);
   const test::AreaStream stream = test::parseAreaStream(printed());
   EXPECT_EQ(stream.bands.size(), 3u);
@@ -144,8 +139,7 @@ int printWithFileLimit(Machine& machine, long limit) {
   std::signal(SIGXFSZ, SIG_IGN);
   const rlimit fileSize{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
   setrlimit(RLIMIT_FSIZE, &fileSize);
-  int16_t error = 0;
-  printScreenArea(machine, kHardcopySmall, 0, 30, 524, 454, 0.0f, error);
+  const int16_t error = printScreenArea(machine, kHardcopySmall, 0, 30, 524, 454, 0.0f);
   const bool reported =
       error == 1 && machine.printer().readPrinterStatus() == PrinterPort::kNotReady;
   return reported ? 0 : 3;
@@ -166,17 +160,15 @@ TEST_F(ScreenArea, PrinterThatStopsTakingBytesEndsTheTransferWithNothingMore) {
 TEST_F(ScreenArea, SendPrinterBytesOnlyWhileTheFlagIsClearAndThePrinterReady) {
   PrinterPort& printer = machine.printer();
   ASSERT_TRUE(printer.openRawChannel());
-  int16_t error = 1;
-  sendPrinterBytes(printer, "dropped", error);
+  int16_t error = sendPrinterBytes(printer, "dropped", 1);
   EXPECT_EQ(error, 1);
-  error = 0;
-  sendPrinterBytes(printer, std::string("a\nb\0", 4), error);
+  error = sendPrinterBytes(printer, std::string("a\nb\0", 4), 0);
   EXPECT_EQ(error, 0);
   printer.closeRawChannel();
   EXPECT_EQ(printed(), std::string("a\nb\0", 4));
 
   Machine offline{keys, dir.path(), dir.file("no-such-directory/drucker.prn")};
-  sendPrinterBytes(offline.printer(), "x", error);
+  error = sendPrinterBytes(offline.printer(), "x", error);
   EXPECT_EQ(error, 1);
 }
 

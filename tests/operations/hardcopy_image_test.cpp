@@ -14,8 +14,8 @@
 namespace pk {
 namespace {
 
-using test::PolledKeys;
 using test::ScratchDirectory;
+using test::ScriptedBackend;
 
 constexpr int32_t kSize = 101;
 
@@ -103,7 +103,7 @@ class HardcopyImage : public ::testing::Test {
   }
 
   ScratchDirectory dir;
-  PolledKeys keys;
+  ScriptedBackend keys;
   Machine machine{keys, dir.path(), dir.file("drucker.prn")};
   int16_t rasterFile = 0;
 };
@@ -117,8 +117,7 @@ TEST_F(HardcopyImage, CellsGetTheirLevelsPatternInsideTheFrame) {
   const Cell cells[] = {{1, 1, 1.0f, 16},   {2, 1, 0.5f, 8},          {3, 1, 0.005f, 0},
                         {50, 60, 0.25f, 4}, {kSize, kSize, 0.01f, 1}, {kSize, 1, 0.0f, 0}};
   for (const Cell& c : cells) setCell(c.i, c.j, c.v);
-  int32_t n = kSize;
-  drawHardcopyImage(machine, rasterFile, n);
+  const int32_t n = drawHardcopyImage(machine, rasterFile, kSize);
   EXPECT_EQ(n, kSize);
   int dots = 0;
   for (const Cell& c : cells) {
@@ -145,10 +144,9 @@ TEST_F(HardcopyImage, EscStopsTheDrawingOtherKeysAreDropped) {
   for (int32_t i = 1; i <= 2; ++i) {
     for (int32_t j = 1; j <= kSize; ++j) setCell(i, j, 1.0f);
   }
-  keys.keyAtPoll[2] = "a";
-  keys.keyAtPoll[5] = "\x1B";
-  int32_t n = kSize;
-  drawHardcopyImage(machine, rasterFile, n);
+  keys.keyAt(2, "a");
+  keys.keyAt(5, "\x1B");
+  const int32_t n = drawHardcopyImage(machine, rasterFile, kSize);
   EXPECT_EQ(n, 0);
   EXPECT_EQ(keys.polls, 5);
   EXPECT_EQ(litPixels(100, 40, 504, 444), 5 * 16);  // cells (1, 1) .. (1, 5)
@@ -157,12 +155,11 @@ TEST_F(HardcopyImage, EscStopsTheDrawingOtherKeysAreDropped) {
 }
 
 TEST_F(HardcopyImage, ReadErrorEndsTheProgramWithSite10) {
-  keys.keyAtPoll[1] = "\r";
-  int32_t n = kSize;
+  keys.keyAt(1, "\r");
   // The menu shows the error the picture throws.
   const auto drawThroughTheMenu = [&] {
     try {
-      drawHardcopyImage(machine, 9, n);
+      drawHardcopyImage(machine, 9, kSize);
     } catch (const FieldError& e) {
       showFieldError(machine, e);
     }

@@ -13,8 +13,8 @@ namespace {
 using test::cellColour;
 using test::FieldWriter;
 using test::fileBytes;
+using test::ScratchDirectory;
 using test::StoredRun;
-using test::TempDir;
 using test::textRow;
 
 constexpr int32_t kN = 101;
@@ -35,7 +35,7 @@ std::vector<bool> drawnCells(const GraphicsScreen& g, int colour) {
 }
 
 TEST(IntensityImage, GreyLevelsInTheFramedPictureBesideTheSummary) {
-  TempDir dir;
+  ScratchDirectory dir;
   StoredRun run;
   run.systemNumber = 4711;
   run.halfEdge = 61;
@@ -107,14 +107,14 @@ TEST(IntensityImage, GreyLevelsInTheFramedPictureBesideTheSummary) {
   EXPECT_EQ(fileBytes(dir.file("raster.dat")), rasterBefore);
 }
 
-void writeWhiteRun(const TempDir& dir) {
+void writeWhiteRun(const ScratchDirectory& dir) {
   FieldWriter writer(dir.path());
   writer.paramet(StoredRun{});
   writer.raster("raster.dat", kN, [](int, int) { return 1.0f; });
 }
 
 TEST(IntensityImage, EscWhileDrawingKeepsTheDrawnCellsAndStillPrompts) {
-  TempDir dir;
+  ScratchDirectory dir;
   writeWhiteRun(dir);
   auto session = runScript(kLeaveSelector + "key esc\nexpect Bildschirm löscht\nkey enter\n",
                            {dir.path(), ""}, showImage);
@@ -131,7 +131,7 @@ TEST(IntensityImage, EscWhileDrawingKeepsTheDrawnCellsAndStillPrompts) {
 }
 
 TEST(IntensityImage, OtherKeysWhileDrawingAreDropped) {
-  TempDir dir;
+  ScratchDirectory dir;
   writeWhiteRun(dir);
   auto session = runScript(
       kLeaveSelector + "type xy\n" + test::kWhileDrawing + "expect Bildschirm löscht\nkey enter\n",
@@ -145,7 +145,7 @@ TEST(IntensityImage, OtherKeysWhileDrawingAreDropped) {
 }
 
 TEST(IntensityImage, TheMenuEntryOpensTheImage) {
-  TempDir dir;
+  ScratchDirectory dir;
   writeWhiteRun(dir);
   auto session = runScript("alt+a\ntype i\n" + kLeaveSelector + test::kWhileDrawing +
                                "expect Bildschirm löscht\nkey enter\nexpect Strahldurchrechnung\n",
@@ -176,7 +176,7 @@ TEST(IntensityImage, ADamagedParametIsReportedAndNothingChanges) {
   };
   for (const DamagedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    ScratchDirectory dir;
     {
       FieldWriter writer(dir.path());
       writer.paramet(c.run);

@@ -61,7 +61,7 @@ std::string snapshotRow(ScriptSession& session, const std::string& name, int row
 }
 
 TEST(InteractiveRun, FromFixedDataToTheEnterPrompt) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   auto session = runScript(runScriptFor("1", "1", "16", "9", "p", "e"), replayIn(dir.path()));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   ASSERT_EQ(session->snapshots.count("end"), 1u);
@@ -106,7 +106,7 @@ TEST(InteractiveRun, FromFixedDataToTheEnterPrompt) {
 }
 
 TEST(InteractiveRun, ResizedReceiverShowsInTheSummary) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   auto session = runScript(runScriptFor("5", "10", "64", "9", "K", "R"), replayIn(dir.path()));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const int32_t a = test::fileElements<int32_t>(dir.file("paramet.dat"))[10 + 5];
@@ -120,7 +120,7 @@ TEST(InteractiveRun, ResizedReceiverShowsInTheSummary) {
 }
 
 TEST(InteractiveRun, WithoutADataSetTheEntryOnlyComplains) {
-  test::TempDir dir;
+  test::ScratchDirectory dir;
   auto session =
       runScript("alt+a\ntype s\nexpect kein sinnvoller Datensatz vorhanden\nscreen box\nwait 2\n",
                 replayIn(dir.path()));
@@ -132,7 +132,7 @@ TEST(InteractiveRun, WithoutADataSetTheEntryOnlyComplains) {
 // A field that cannot be created and an overlap both end the program, with status 1.
 TEST(InteractiveRun, ErrorEndsGiveTheErrorStatus) {
   {
-    test::TempDir dir;
+    test::ScratchDirectory dir;
     std::filesystem::create_directory(dir.file("inull__.dat"));
     auto session =
         runScript("alt+d\ntype f\nexpect o.k.\nwait 1\nalt+a\ntype s\n" +
@@ -157,7 +157,7 @@ TEST(InteractiveRun, ErrorEndsGiveTheErrorStatus) {
   };
   for (const Overlap& c : overlaps) {
     SCOPED_TRACE(c.lastScreenStays ? "return pass" : "forward pass");
-    test::TempDir dir;
+    test::ScratchDirectory dir;
     bool lastScreenStays = !c.lastScreenStays;
     auto session = runScript(c.answers + c.prompt + "expect-exit\nscreen end\n",
                              replayIn(dir.path()), [&](Machine& m, ProgramState& s) {

@@ -20,8 +20,8 @@ using test::cellColour;
 using test::FieldWriter;
 using test::fileBytes;
 using test::readRaster;
+using test::ScratchDirectory;
 using test::StoredRun;
-using test::TempDir;
 using test::textRow;
 
 constexpr int32_t kN = 101;
@@ -29,13 +29,13 @@ const std::string kLeaveSelector = "expect Aus welchem Verzeichnis\nwait 6\nkey 
 const std::string kToThePrompt =
     kLeaveSelector + test::kWhileDrawing + "expect Bildschirm löscht\n";
 
-ProgramBody phaseImage(int32_t mode) {
-  return [mode](Machine& m, ProgramState& s) { showPhaseImage(m, s.run, mode); };
+ProgramBody phaseImage(MapKind kind) {
+  return [kind](Machine& m, ProgramState& s) { showPhaseImage(m, s.run, kind); };
 }
 
 // A stored run whose phraster.dat holds the given cells (all others 0), without per-ray
 // fields.
-void writePhaseRun(const TempDir& dir, const std::map<std::pair<int, int>, float>& cells) {
+void writePhaseRun(const ScratchDirectory& dir, const std::map<std::pair<int, int>, float>& cells) {
   FieldWriter writer(dir.path());
   writer.paramet(StoredRun{});
   writer.raster("phraster.dat", kN, [&](int i, int j) {
@@ -45,7 +45,7 @@ void writePhaseRun(const TempDir& dir, const std::map<std::pair<int, int>, float
 }
 
 TEST(PhaseImage, ModuloImageReducesIntoFourteenClasses) {
-  TempDir dir;
+  ScratchDirectory dir;
   writePhaseRun(dir, {{{1, 1}, 6.4f},
                       {{2, 1}, 6.3f},
                       {{3, 1}, -3.0f},
@@ -55,7 +55,7 @@ TEST(PhaseImage, ModuloImageReducesIntoFourteenClasses) {
                       {{kN, kN}, 3.0f}});
   const std::string phrasterBefore = fileBytes(dir.file("phraster.dat"));
   auto session = runScript(kToThePrompt + "type abc\nkey enter\n", {dir.path(), ""},
-                           phaseImage(kModuloPhaseImage));
+                           phaseImage(MapKind::PhaseModulo));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const GraphicsScreen& g = session->machine.graphics();
 
@@ -93,7 +93,7 @@ TEST(PhaseImage, ModuloImageReducesIntoFourteenClasses) {
 // Phases of any size are brought down as the steps of 2 pi bring them; a value that no
 // step moves any more stays black, and the picture is still drawn to its end.
 TEST(PhaseImage, ModuloImageDrawsPhasesOfAnySize) {
-  TempDir dir;
+  ScratchDirectory dir;
   writePhaseRun(dir, {{{1, 1}, -18854516.0f},
                       {{2, 1}, 3e7f},
                       {{3, 1}, 16777218.0f},
@@ -101,7 +101,7 @@ TEST(PhaseImage, ModuloImageDrawsPhasesOfAnySize) {
                       {{5, 1}, 1e9f},
                       {{kN, kN}, -18854516.0f}});
   auto session =
-      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(kModuloPhaseImage));
+      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(MapKind::PhaseModulo));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const GraphicsScreen& g = session->machine.graphics();
   const int expected[] = {13, 11, 11, 12, 0};
@@ -116,7 +116,7 @@ TEST(PhaseImage, ModuloImageDrawsPhasesOfAnySize) {
 }
 
 TEST(PhaseImage, TotalImageInClassesOfWidthFour) {
-  TempDir dir;
+  ScratchDirectory dir;
   writePhaseRun(dir, {{{1, 1}, 5.0f},
                       {{2, 1}, -5.0f},
                       {{3, 1}, 30.0f},
@@ -126,7 +126,7 @@ TEST(PhaseImage, TotalImageInClassesOfWidthFour) {
                       {{7, 1}, -2.0f},
                       {{8, 1}, 27.0f}});
   auto session =
-      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(kTotalPhaseImage));
+      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(MapKind::PhaseTotal));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const GraphicsScreen& g = session->machine.graphics();
   const int expected[] = {9, 6, 0, 0, 0, 8, 7, 14};
@@ -146,7 +146,7 @@ struct Ray {
   float x, y, delta;
 };
 
-void writeRayRun(const TempDir& dir, const std::vector<Ray>& rays) {
+void writeRayRun(const ScratchDirectory& dir, const std::vector<Ray>& rays) {
   FieldWriter writer(dir.path());
   StoredRun run;
   run.totalRays = static_cast<int32_t>(rays.size());
@@ -163,7 +163,7 @@ void writeRayRun(const TempDir& dir, const std::vector<Ray>& rays) {
 }
 
 TEST(PhaseImage, BuildsThePhaseRasterFromTheRaysOnce) {
-  TempDir dir;
+  ScratchDirectory dir;
   writeRayRun(dir, {{0.0f, 0.0f, 1.0f},       // cell (51, 51)
                     {0.5f, 0.3f, -5.0f},      // the same cell, later: shown
                     {120.0f, 0.0f, 5.0f},     // on the edge |x| = a: ignored
@@ -171,7 +171,7 @@ TEST(PhaseImage, BuildsThePhaseRasterFromTheRaysOnce) {
                     {-119.9f, 119.9f, 5.0f},  // cell (1, 101)
                     {-1.3f, 0.0f, 9.0f}});    // cell (50, 51)
   auto session =
-      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(kTotalPhaseImage));
+      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(MapKind::PhaseTotal));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   ASSERT_TRUE(dir.has("phraster.dat"));
   const auto cells = readRaster(dir.path(), "phraster.dat", kN);
@@ -201,19 +201,19 @@ TEST(PhaseImage, BuildsThePhaseRasterFromTheRaysOnce) {
     std::filesystem::remove(dir.file(name));
   }
   auto again =
-      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(kModuloPhaseImage));
+      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(MapKind::PhaseModulo));
   ASSERT_EQ(again->result.status, 0) << again->result.message;
   EXPECT_EQ(fileBytes(dir.file("phraster.dat")), phraster);
   EXPECT_EQ(cellColour(again->machine.graphics(), kN, 1, 101), moduloPhaseColour(5.0f));
 }
 
 TEST(PhaseImage, EscWhileDrawingReturnsAtOnce) {
-  TempDir dir;
+  ScratchDirectory dir;
   writePhaseRun(dir, {{{1, 1}, 5.0f}, {{kN, kN}, 5.0f}});
   bool returned = false;
   auto session =
       runScript(kLeaveSelector + "key esc\n", {dir.path(), ""}, [&](Machine& m, ProgramState& s) {
-        showPhaseImage(m, s.run, kTotalPhaseImage);
+        showPhaseImage(m, s.run, MapKind::PhaseTotal);
         returned = true;
       });
   ASSERT_EQ(session->result.status, 0) << session->result.message;
@@ -252,18 +252,18 @@ TEST(PhaseImage, MissingFieldsEndTheProgramAfterAKey) {
   };
   for (const MissingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir full;
+    ScratchDirectory full;
     writeRayRun(full, {{0.0f, 0.0f, 1.0f}});
     {
       FieldWriter(full.path()).raster("phraster.dat", kN, [](int, int) { return 0.0f; });
     }
-    TempDir dir;
+    ScratchDirectory dir;
     for (const char* name : c.present) std::filesystem::copy_file(full.file(name), dir.file(name));
     bool ended = false;
     auto session = runScript(kLeaveSelector + "expect bitte eine Taste\ntype x\n", {dir.path(), ""},
                              [&](Machine& m, ProgramState& s) {
                                try {
-                                 showPhaseImage(m, s.run, kModuloPhaseImage);
+                                 showPhaseImage(m, s.run, MapKind::PhaseModulo);
                                } catch (const ProgramExit&) {
                                  ended = true;
                                  throw;
@@ -307,7 +307,7 @@ TEST(PhaseImage, ADamagedParametBuildsNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
+    ScratchDirectory dir;
     writeRayRun(dir, std::vector<Ray>(6, Ray{0.0f, 0.0f, 1.0f}));
     { FieldWriter(dir.path()).overwriteLong("paramet.dat", c.element, c.value); }
     // The per-ray fields as long as the count needs: only ykoord_.dat may be shorter.
@@ -318,18 +318,18 @@ TEST(PhaseImage, ADamagedParametBuildsNothing) {
     }
     std::filesystem::resize_file(dir.file("ykoord_.dat"), c.ykoordBytes);
     auto session = runScript(kLeaveSelector + "expect passt nicht\ntype x\n", {dir.path(), ""},
-                             phaseImage(kTotalPhaseImage));
+                             phaseImage(MapKind::PhaseTotal));
     ASSERT_EQ(session->result.status, 0) << session->result.message;
     EXPECT_EQ(textRow(session->machine.graphics(), 1),
               "Datenverzeichnis beschädigt: paramet.dat passt nicht zu einem Rechenlauf");
     EXPECT_FALSE(dir.has("phraster.dat"));
   }
   // Fields exactly as long as their six rays need are complete.
-  TempDir dir;
+  ScratchDirectory dir;
   writeRayRun(dir, std::vector<Ray>(6, Ray{0.0f, 0.0f, 1.0f}));
   std::filesystem::resize_file(dir.file("ykoord_.dat"), 24);
   auto session =
-      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(kTotalPhaseImage));
+      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(MapKind::PhaseTotal));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   EXPECT_EQ(cellColour(session->machine.graphics(), kN, 51, 51), 8);
 }
@@ -337,7 +337,7 @@ TEST(PhaseImage, ADamagedParametBuildsNothing) {
 TEST(PhaseImage, TheMenuEntriesOpenBothImages) {
   for (const char* hotKey : {"g", "m"}) {
     SCOPED_TRACE(hotKey);
-    TempDir dir;
+    ScratchDirectory dir;
     writePhaseRun(dir, {{{kN, kN}, 5.0f}});
     auto session = runScript(std::string("alt+a\ntype ") + hotKey + "\n" + kToThePrompt +
                                  "key enter\nexpect Strahldurchrechnung\n",

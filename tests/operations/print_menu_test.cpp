@@ -35,7 +35,7 @@ float rasterValue(int32_t i, int32_t j) {
 
 // A stored run as a ray computation leaves it: raster.dat and paramet.dat.
 void writeStoredRun(const std::string& directory, int32_t storedRasterSize = kSize) {
-  test::PolledKeys keys;
+  test::ScriptedBackend keys;
   Machine machine(keys, directory, directory + "/unused.prn");
   int16_t raster = 0, paramet = 0;
   ASSERT_EQ(createDataField(machine.dataFields(), "raster.dat", "single", kSize, kSize, raster), 0);
@@ -95,9 +95,9 @@ struct SizeCase {
   int16_t x1;
   size_t bands;
 };
-const SizeCase kSizes[] = {{'k', 1, kHardcopySmall, 0, 18},
-                           {'m', 2, kHardcopyMedium, 50, 36},
-                           {'g', 3, kHardcopyLarge, 70, 54}};
+const SizeCase kSizes[] = {{'k', PrintSize::Small, kHardcopySmall, 0, 18},
+                           {'m', PrintSize::Medium, kHardcopyMedium, 50, 36},
+                           {'g', PrintSize::Large, kHardcopyLarge, 70, 54}};
 
 // Whether the screen pixel a printed dot stands for is lit; rows below y2 = 454 never are.
 bool screenDot(size_t bandIndex, const SizeCase& c, int column, int pin,
@@ -175,8 +175,9 @@ TEST_F(PrintMenu, ScreenShowsTheDitherPictureOfTheRaster) {
 
 TEST_F(PrintMenu, PrinterNotReadyAtTheStartGivesOnlyTheBeepAndTheMessage) {
   printer = dir.file("switched-off/drucker.prn");
-  const auto session = run("expect Drucker nicht bereit !\nscreen offline\n",
-                           [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, 1); });
+  const auto session =
+      run("expect Drucker nicht bereit !\nscreen offline\n",
+          [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, PrintSize::Small); });
   EXPECT_TRUE(session->result.programEnded);
   EXPECT_FALSE(session->result.scriptRanOut);  // it never waited for the file selector
   EXPECT_EQ(session->backend.bells().size(), 1u);
@@ -207,9 +208,9 @@ int printWithFileLimit(const std::string& directory, long limit) {
   setrlimit(RLIMIT_FSIZE, &fileSize);
   ReplayOptions options;
   options.directory = directory;
-  const auto session =
-      runScript(printMenuScript('k') + "expect Drucker nicht bereit !\n", options,
-                [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, 1); });
+  const auto session = runScript(
+      printMenuScript('k') + "expect Drucker nicht bereit !\n", options,
+      [](Machine& m, ProgramState& s) { printIntensityImage(m, s.run, PrintSize::Small); });
   const bool reported = session->result.status == 0 && !session->machine.inGraphicsMode() &&
                         session->backend.bells().size() == 1;
   return reported ? 0 : 3;

@@ -136,8 +136,8 @@ TEST(ReviewDialog, ChangesReachSystemSurfacesAndSkipMissingOnes) {
   auto fixed = runScript("wait 1\n", {}, loadFixedDataBody);
   OpticsDataSet expected = fixed->state.optics;
   expected.r[3] = 0;
-  expected.dezentr[12][1] = 2 * kDegree;
-  expected.dezentr[12][2] = 90 * kDegree;
+  expected.dezentr[12].tilt = 2 * kDegree;
+  expected.dezentr[12].azimuth = 90 * kDegree;
   expected.bz[19] = 1.2;
   expected.fh[1] = 400;
   expectSameDataSet(session->state.optics, expected);

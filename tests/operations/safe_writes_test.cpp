@@ -21,8 +21,8 @@ using test::cellColour;
 using test::FieldWriter;
 using test::fileBytes;
 using test::readRaster;
+using test::ScratchDirectory;
 using test::StoredRun;
-using test::TempDir;
 using test::textRow;
 
 constexpr int32_t kN = 101;
@@ -64,7 +64,7 @@ std::map<std::string, std::string> contents(const std::string& directory) {
 }
 
 TEST(HostileDirectory, ThePhaseImageMenuEntryWritesNothingThroughALinkedPhaseRaster) {
-  TempDir dir;
+  ScratchDirectory dir;
   const std::string run = dir.file("lauf");
   fs::create_directories(run);
   fs::create_directories(dir.file("home"));
@@ -84,7 +84,7 @@ TEST(HostileDirectory, ThePhaseImageMenuEntryWritesNothingThroughALinkedPhaseRas
 // raster.dat is read through the link (its target is the raster averaged) but written as a
 // file of the data directory.
 TEST(HostileDirectory, TheAveragingWritesNothingThroughALinkedRaster) {
-  TempDir dir;
+  ScratchDirectory dir;
   const std::string run = dir.file("lauf");
   fs::create_directories(run);
   fs::create_directories(dir.file("home"));
@@ -108,7 +108,7 @@ TEST(HostileDirectory, TheAveragingWritesNothingThroughALinkedRaster) {
 
 // The same error screen as ever; no phraster.dat that a later image would trust.
 TEST(FullDisk, APhaseImageThatMeetsAFullDiskShowsItsErrorAndLeavesNoPhaseRaster) {
-  TempDir dir;
+  ScratchDirectory dir;
   const std::string run = dir.file("lauf");
   fs::create_directories(run);
   test::FullDisk disk(run);
@@ -132,7 +132,7 @@ TEST(FullDisk, APhaseImageThatMeetsAFullDiskShowsItsErrorAndLeavesNoPhaseRaster)
 // The averaging writes a fresh copy: without room for it, the error of a field that cannot be
 // created, and raster.dat as it was.
 TEST(FullDisk, AnAveragingWithoutRoomForItsCopyLeavesTheRasterAsItWas) {
-  TempDir dir;
+  ScratchDirectory dir;
   const std::string run = dir.file("lauf");
   fs::create_directories(run);
   test::FullDisk disk(run);
@@ -154,7 +154,7 @@ TEST(FullDisk, AnAveragingWithoutRoomForItsCopyLeavesTheRasterAsItWas) {
 // Datei > Optikdaten speichern over an existing file on a full disk: the error screen of the
 // creation, and the old file whole.
 TEST(FullDisk, AnOpticsFileSaveThatMeetsAFullDiskKeepsTheOldFile) {
-  TempDir dir;
+  ScratchDirectory dir;
   const std::string saved = dir.file("daten");
   fs::create_directories(saved);
   test::FullDisk disk(saved);

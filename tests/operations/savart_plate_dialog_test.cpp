@@ -48,8 +48,8 @@ TEST(SavartPlateDialog, StoresTheTiltInBothPlateSurfacesAndShowsItAgain) {
   // The second call took the empty answers as 0.
   const OpticsDataSet& o = session->state.optics;
   for (int s : {12, 13}) {
-    EXPECT_EQ(o.dezentr[s][1], 0) << s;
-    EXPECT_EQ(o.dezentr[s][2], 0) << s;
+    EXPECT_EQ(o.dezentr[s].tilt, 0) << s;
+    EXPECT_EQ(o.dezentr[s].azimuth, 0) << s;
   }
   EXPECT_EQ(session->machine.text().savedDepth(), 0);
 }
@@ -66,11 +66,11 @@ TEST(SavartPlateDialog, AcceptedValuesAreStoredInRadians) {
     ASSERT_EQ(session->result.status, 0) << session->result.message;
     const OpticsDataSet& o = session->state.optics;
     for (int s : {12, 13}) {
-      EXPECT_EQ(o.dezentr[s][1], c.tiltDegrees * kDegree) << c.tilt;
-      EXPECT_EQ(o.dezentr[s][2], c.azimuthDegrees * kDegree) << c.azimuth;
+      EXPECT_EQ(o.dezentr[s].tilt, c.tiltDegrees * kDegree) << c.tilt;
+      EXPECT_EQ(o.dezentr[s].azimuth, c.azimuthDegrees * kDegree) << c.azimuth;
     }
-    EXPECT_EQ(o.dezentr[11][1], 0);
-    EXPECT_EQ(o.dezentr[14][1], 0);
+    EXPECT_EQ(o.dezentr[11].tilt, 0);
+    EXPECT_EQ(o.dezentr[14].tilt, 0);
   }
 }
 
@@ -97,8 +97,8 @@ TEST(SavartPlateDialog, ATypedValueClearsTheWholeOldValue) {
       runScript("wait 3\n" + answers({"1"}) + "screen tilt\n" + answers({"2"}) + "screen both\n",
                 {}, [](Machine& m, ProgramState& s) {
                   loadFixedData(m, s.optics);
-                  s.optics.dezentr[12][1] = -2.123456789 * kDegree;
-                  s.optics.dezentr[12][2] = 123.456789012 * kDegree;
+                  s.optics.dezentr[12].tilt = -2.123456789 * kDegree;
+                  s.optics.dezentr[12].azimuth = 123.456789012 * kDegree;
                   decentreSavartPlate(m, s.optics);
                 });
   ASSERT_EQ(session->result.status, 0) << session->result.message;

@@ -1,6 +1,7 @@
 """Shared pieces of the module's tests: polariskop-cli, the source tree, run directories."""
 import os
 import subprocess
+import threading
 from pathlib import Path
 
 import numpy as np
@@ -26,6 +27,26 @@ def cli_run(out, radius, rings, outer, mirror, dim, *extra):
                    "--mirror", mirror, "--output", "p", "--dim", dim, "--out", out, *extra)
     assert done.returncode == 0, done.stderr
     return Path(out)
+
+
+def turns_beside(work):
+    """How often this thread got to run while work ran on another thread: holding the
+    interpreter lock, work would have kept it still until it returned."""
+    started = threading.Event()
+
+    def start():
+        started.set()
+        work()
+
+    worker = threading.Thread(target=start)
+    worker.start()
+    started.wait()
+    turns = 0
+    while worker.is_alive():
+        turns += 1
+        threading.Event().wait(0.001)
+    worker.join()
+    return turns
 
 
 def single_field(path):

@@ -2,13 +2,12 @@
 OSError subclasses for files and data fields, SurfaceOverlap for an error in the data set."""
 import re
 import shutil
-import threading
 
 import numpy as np
 import pytest
 
 import polariskop
-from conftest import cli_run, run_cli
+from conftest import cli_run, run_cli, turns_beside
 
 # trace's arguments beyond the data set, and the words of the refusal (as the CLI says them).
 BAD_TRACES = [
@@ -133,19 +132,4 @@ def test_stored_runs_that_cannot_be_read(tmp_path):
 
 
 def test_trace_runs_without_the_interpreter_lock(fixed):
-    started = threading.Event()
-
-    def trace():
-        started.set()
-        polariskop.trace(fixed, 10, 400, 1024, 9)
-
-    worker = threading.Thread(target=trace)
-    worker.start()
-    started.wait()
-    turns = 0
-    while worker.is_alive():
-        turns += 1
-        threading.Event().wait(0.001)
-    worker.join()
-    # Holding the lock the trace would have kept this thread still until it returned.
-    assert turns >= 10
+    assert turns_beside(lambda: polariskop.trace(fixed, 10, 400, 1024, 9)) >= 10

@@ -29,3 +29,24 @@ def test_read_run(tmp_path):
     out = run_example("read_run.py", directory, "--png", tmp_path / "delta.png")
     assert "576 of 577 rays plotted" in out
     assert mpimg.imread(tmp_path / "delta.png").std() > 0
+
+
+def test_white_light(tmp_path):
+    figure = tmp_path / "white.png"
+    out = run_example("white_light.py", "--rings", 20, "--outer", 128, "--pixels", 64,
+                      "--png", figure)
+    # The band keeps less contrast towards the edge than the line, white light least.
+    edges = [float(line.rsplit(" ", 4)[1]) for line in out.splitlines() if "towards" in line]
+    assert len(edges) == 3 and edges[0] > edges[1] > edges[2]
+    picture = mpimg.imread(figure)
+    assert picture.ndim == 3 and picture.shape[0] > 400 and picture.std() > 0
+
+
+def test_detection_limit(tmp_path):
+    figure = tmp_path / "limit.png"
+    out = run_example("detection_limit.py", "--rings", 10, "--outer", 64, "--pixels", 32,
+                      "--steps", 3, "--png", figure)
+    errors = [float(line.split("error ")[1].split(" %")[0]) for line in out.splitlines()
+              if "photons: error" in line]
+    assert len(errors) == 2 and errors[0] > 5 * errors[1]  # a hundred times the photons
+    assert mpimg.imread(figure).std() > 0

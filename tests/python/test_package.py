@@ -116,6 +116,8 @@ def test_every_public_name_is_in_the_stub_as_the_module_has_it(name):
     assert sorted(members) == sorted(own), "the stub's members against the module's"
     for member, attribute in own.items():
         stub_member = members[member]
+        if isinstance(attribute, staticmethod):
+            attribute = getattr(value, member)  # its signature, not the wrapper's
         if isinstance(attribute, property):
             settable = attribute.fset is not None
             assert isinstance(stub_member, ast.AnnAssign) == settable, \

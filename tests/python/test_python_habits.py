@@ -256,3 +256,9 @@ def test_data_field_errors_of_a_refused_permission_are_permission_errors():
                               capture_output=True, text=True, **as_nobody)
     assert done.stdout.split() == ["DataFieldPermissionError", "True", "13", "2", "73"], \
         done.stderr
+
+
+def test_a_pickled_run_keeps_its_plate_angles_for_other_crystals():
+    run = polariskop.trace(polariskop.fixed_data(), 5, 10, 64, 9, "r")
+    again = pickle.loads(pickle.dumps(run))
+    assert np.array_equal(again.delta_at(600, "quartz"), run.delta_at(600, "quartz"))

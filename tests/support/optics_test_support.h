@@ -17,14 +17,9 @@
 
 namespace pk::test {
 
-class TempDir : public ScratchDirectory {
- public:
-  std::filesystem::path path() const { return ScratchDirectory::path(); }
-};
-
-inline ReplayOptions optionsIn(const TempDir& dir) {
+inline ReplayOptions optionsIn(const ScratchDirectory& dir) {
   ReplayOptions options;
-  options.directory = dir.path().string();
+  options.directory = dir.path();
   return options;
 }
 
@@ -70,8 +65,8 @@ inline void expectSameDataSet(const OpticsDataSet& a, const OpticsDataSet& b) {
   expectSameBits(a.fh, b.fh, "fh");
   ASSERT_EQ(a.dezentr.size(), b.dezentr.size());
   for (size_t i = 1; i < a.dezentr.size(); ++i) {
-    EXPECT_TRUE(sameBits(a.dezentr[i][1], b.dezentr[i][1])) << "tilt " << i;
-    EXPECT_TRUE(sameBits(a.dezentr[i][2], b.dezentr[i][2])) << "azimuth " << i;
+    EXPECT_TRUE(sameBits(a.dezentr[i].tilt, b.dezentr[i].tilt)) << "tilt " << i;
+    EXPECT_TRUE(sameBits(a.dezentr[i].azimuth, b.dezentr[i].azimuth)) << "azimuth " << i;
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Test helpers for the printing tests: a back end with keys at chosen polls, a scratch
-// directory, and a parser for the bit-image stream of one screen area.
+// Test helpers for the printing tests: the scripted back end, a scratch directory, and a
+// parser for the bit-image stream of one screen area.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,30 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/scripted_backend.h"
 
 namespace pk::test {
-
-// Keys that arrive at given keyboard polls (counted from 1); every other poll is empty.
-class PolledKeys : public Backend {
- public:
-  std::map<int, std::string> keyAtPoll;
-  int polls = 0;
-  int bells = 0;
-
-  void attach(const Display&) override {}
-  std::string pollKey() override {
-    ++polls;
-    const auto key = keyAtPoll.find(polls);
-    return key == keyAtPoll.end() ? std::string() : key->second;
-  }
-  bool altHeld() override { return false; }
-  double elapsedSeconds() override { return polls * 0.01; }
-  int secondsOfDay() override { return 36000; }
-  void tone(double, double) override {}
-  void bell() override { ++bells; }
-};
 
 // One bit-image line: ESC "*", mode, column count, 3 bytes per column, CR LF.
 struct Band {

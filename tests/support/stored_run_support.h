@@ -22,11 +22,6 @@
 
 namespace pk::test {
 
-class TempDir : public ScratchDirectory {
- public:
-  bool has(const std::string& name) const { return std::filesystem::exists(file(name)); }
-};
-
 // The parameters a ray computation writes into paramet.dat.
 struct StoredRun {
   int32_t bundleRadius = 2;

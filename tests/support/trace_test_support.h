@@ -32,7 +32,7 @@ struct QuietBackend : NullBackend {
   QuietBackend() { answerEveryReadWith("\r"); }
 };
 
-using TempDir = ScratchDirectory;
+using ScratchDirectory = ScratchDirectory;
 
 // The built-in data set, as Datei > Festdaten lesen gives it.
 inline OpticsDataSet fixedOptics() {

@@ -23,8 +23,8 @@ render polariskop-cli.1
 for key in Alt F10 Escape F2 F3 PrintScreen POLARISKOP_PRINTER drucker.prn bild001.png; do
   grep -q "$key" "$work/polariskop.1.txt" || { echo "polariskop(1) does not mention $key"; exit 1; }
 done
-helps=$("$cli" --help; for command in replay run image export printout glyphs; do "$cli" $command --help; done)
-for word in $(grep -o -- '--[a-z0-9-]*' <<<"$helps" | sort -u) replay run image export printout glyphs; do
+helps=$("$cli" --help; for command in replay run image export printout glyphs detector crystals; do "$cli" $command --help; done)
+for word in $(grep -o -- '--[a-z0-9-]*' <<<"$helps" | sort -u) replay run image export printout glyphs detector crystals; do
   grep -q -- "$word" "$work/polariskop-cli.1.txt" ||
     { echo "polariskop-cli(1) does not mention $word"; exit 1; }
 done

@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <random>
 
-#include "platform/backend.h"
 #include "platform/machine.h"
-#include "platform/program_exit.h"
+#include "tests/support/scripted_backend.h"
 #include "tests/support/temp_tree.h"
 
 namespace pk {
@@ -88,18 +87,6 @@ TEST(FileList, ShellSortOrdersLargeListsLikeAPlainSort) {
   }
 }
 
-// A machine for operations that never read a key.
-class NoKeysBackend : public Backend {
- public:
-  void attach(const Display&) override {}
-  std::string pollKey() override { throw ProgramExit{}; }
-  bool altHeld() override { return false; }
-  double elapsedSeconds() override { return 0; }
-  int secondsOfDay() override { return 36000; }
-  void tone(double, double) override {}
-  void bell() override {}
-};
-
 TEST(FileList, CollectEntriesListsDrivesDirectoriesAndMatchingFiles) {
   test::TempTree tree;
   tree.dir("work/SUB");
@@ -109,7 +96,7 @@ TEST(FileList, CollectEntriesListsDrivesDirectoriesAndMatchingFiles) {
   tree.file("work/Linse Nr1.OPT");
   tree.file("work/notes.txt");
   tree.file("work/.profile.opt");
-  NoKeysBackend backend;
+  test::ScriptedBackend backend = test::ScriptedBackend::noKeys();
   Machine machine(backend, tree.path("work"), tree.path("printer.prn"));
   FileDialogState state;
   state.driveLetters = "CH";

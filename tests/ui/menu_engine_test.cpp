@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <vector>
 
 #include "app/key_script.h"
 #include "app/program.h"
 #include "base/cp437.h"
 #include "base/text.h"
 #include "platform/program_exit.h"
+#include "tests/support/scripted_backend.h"
 #include "ui/main_screen.h"
 
 namespace pk {
@@ -322,41 +323,17 @@ TEST(MenuEngine, ItemStringsAreNormalisedInPlace) {
   EXPECT_EQ(item, 1);
 }
 
-// A keyboard whose keys may already be waiting one after the other, with no idle moment in
-// between, as a fast typist or the key repeat gives them.
-class TypeAheadBackend : public Backend {
- public:
-  struct Poll {
-    std::string key;
-    bool alt;
-  };
-  explicit TypeAheadBackend(std::deque<Poll> polls) : polls_(std::move(polls)) {}
-  void attach(const Display&) override {}
-  std::string pollKey() override {
-    if (polls_.empty()) throw ProgramExit{};
-    const Poll p = polls_.front();
-    polls_.pop_front();
-    alt_ = p.alt;
-    return p.key;
-  }
-  bool altHeld() override { return alt_; }
-  double elapsedSeconds() override { return 0; }
-  int secondsOfDay() override { return 0; }
-  void tone(double, double) override {}
-  void bell() override {}
-
- private:
-  std::deque<Poll> polls_;
-  bool alt_ = false;
-};
-
 struct TypeAheadOutcome {
   int16_t item = 0;
   std::string key;
 };
 
-TypeAheadOutcome typeAhead(std::deque<TypeAheadBackend::Poll> polls) {
-  TypeAheadBackend backend(std::move(polls));
+// Keys that may already be waiting one after the other, with no idle moment in between, as a
+// fast typist or the key repeat gives them.
+TypeAheadOutcome typeAhead(const std::vector<test::ScriptedBackend::Poll>& polls) {
+  test::ScriptedBackend backend = test::ScriptedBackend::inOrder(polls);
+  backend.secondsPerPoll = 0;
+  backend.timeOfDay = 0;
   Machine machine(backend, "/", "/dev/null");
   std::vector<std::string> items = {"", "@Zweite#@Erste#@Dritte"};
   int16_t menu = 0, altState = 0;

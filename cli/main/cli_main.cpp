@@ -10,8 +10,9 @@
 namespace pk {
 namespace {
 
-const Command* const kCommands[] = {&kReplayCommand, &kRunCommand,      &kImageCommand,
-                                    &kExportCommand, &kPrintoutCommand, &kGlyphsCommand};
+const Command* const kCommands[] = {&kReplayCommand,   &kRunCommand,      &kImageCommand,
+                                    &kExportCommand,   &kPrintoutCommand, &kGlyphsCommand,
+                                    &kDetectorCommand, &kCrystalsCommand};
 
 constexpr size_t kWidth = 80;
 
