@@ -29,8 +29,13 @@ menu_shown() {
   import -window "$id" "$WORK/window.png" &&
     [ "$(pixel "$WORK/window.png" 160 128)" = "srgb(170,170,170)" ]
 }
-xdotool key alt+d
-wait_for 10 menu_shown || fail "no open Datei menu on the window"
+# An Alt that comes within moments of the window taking the focus is dropped by the
+# program's focus rule; on a loaded machine the first press may come that early: press again.
+for attempt in 1 2 3; do
+  xdotool key alt+d
+  wait_for 5 menu_shown && break
+done
+menu_shown || fail "no open Datei menu on the window"
 sleep 0.3
 import -window "$id" "$WORK/window.png"
 [ "$(identify -format '%wx%h' "$WORK/window.png")" = 640x480 ] || fail "the window is not 640 x 480"
