@@ -128,7 +128,7 @@ class BundleArrays {
         delta_(bundle.delta.data()),
         plateReached_(bundle.plateReached.data()),
         firstFailure_(bundle.firstFailure.data()),
-        plateAngles_(bundle.plateAngles.data()),
+        plateAngles_(bundle.plateAngles.empty() ? nullptr : bundle.plateAngles.data()),
         lossEnd_(bundle.lossStart.data() + 1) {}
 
   // Ray r's results; lossStart[r + 1] holds the losses of its task up to its own until the
@@ -141,7 +141,7 @@ class BundleArrays {
     delta_[r] = result.plateReached ? static_cast<float>(result.delta) : 0.0f;
     plateReached_[r] = result.plateReached ? 1 : 0;
     firstFailure_[r] = result.firstFailure;
-    plateAngles_[r] = result.plateAngles;
+    if (plateAngles_ != nullptr) plateAngles_[r] = result.plateAngles;
     lossEnd_[r] = static_cast<int32_t>(lossEnd);
   }
 
@@ -207,14 +207,15 @@ void keepOnly(TracedBundle& bundle, int32_t rays) {
   for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) v->resize(n);
   bundle.plateReached.resize(n);
   bundle.firstFailure.resize(n);
-  bundle.plateAngles.resize(n);
+  if (!bundle.plateAngles.empty()) bundle.plateAngles.resize(n);
   bundle.lossStart.resize(n + 1);
 }
 
 // The arrays made for the rays side by side, each by one thread: their pages are mapped and
 // zeroed at once.
-void allocateFor(TracedBundle& bundle, int32_t rays, int threads) {
+void allocateFor(TracedBundle& bundle, int32_t rays, int threads, PlateAngleKeeping angles) {
   const auto n = static_cast<size_t>(rays);
+  const bool keepAngles = angles == PlateAngleKeeping::Keep;
   const std::function<void()> arrays[] = {
       [&] { allocate(bundle.x, n); },
       [&] { allocate(bundle.y, n); },
@@ -225,7 +226,8 @@ void allocateFor(TracedBundle& bundle, int32_t rays, int threads) {
       [&] { allocate(bundle.plateReached, n); },
       [&] { allocate(bundle.plateAngles, n); },
   };
-  runTasks(threads, static_cast<int>(std::size(arrays)), [&](int a) { arrays[a](); });
+  const auto count = static_cast<int>(std::size(arrays)) - (keepAngles ? 0 : 1);
+  runTasks(threads, count, [&](int a) { arrays[a](); });
 }
 
 // The tasks' losses joined in ray order up to the first overlap, each task's loss ends moved
@@ -308,12 +310,12 @@ PupilPoints pupilPoints(const BundleGrid& grid) {
   return points;
 }
 
-TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int threads,
-                         LanePath lanes) {
+TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int threads, LanePath lanes,
+                         PlateAngleKeeping angles) {
   const StartingRays starts(grid);
   const int32_t rays = starts.count();
   TracedBundle bundle;
-  allocateFor(bundle, rays + 1, threads);
+  allocateFor(bundle, rays + 1, threads, angles);
   const int taskCount = static_cast<int>((rays + kRaysPerTask - 1) / kRaysPerTask);
   std::vector<TaskLosses> tasks(static_cast<size_t>(taskCount));
   std::atomic<int32_t> firstOverlap{INT32_MAX};

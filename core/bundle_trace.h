@@ -23,7 +23,8 @@ struct TracedBundle {
   std::vector<uint8_t> plateReached;
   std::vector<int16_t> firstFailure;
   // Per ray its angles where the plate stands (the central ray's too), from which the phase
-  // difference of any crystal and wavelength follows; empty for a run read from its files.
+  // difference of any crystal and wavelength follows; empty for a run read from its files
+  // and for a run traced only for its data fields.
   std::vector<PlateAngles> plateAngles;
   // The statuses of the return-pass losses of ray r, in their order:
   // losses[lossStart[r - 1]] .. losses[lossStart[r] - 1] (lossStart has rayCount + 1 entries).
@@ -51,7 +52,11 @@ PupilPoints pupilPoints(const BundleGrid& grid);
 // Traces the grid's rays (the central ray without the plate) with the plan's surfaces, on
 // `threads` threads (0: one per processor it may run on) in the given lanes. Every thread
 // count and every lane path gives the same bundle.
+// A run that only writes its data fields needs no plate angles: leaving them out spares
+// their array, the largest of the bundle.
+enum class PlateAngleKeeping { Keep, Drop };
 TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int threads = 0,
-                         LanePath lanes = LanePath::Widest);
+                         LanePath lanes = LanePath::Widest,
+                         PlateAngleKeeping angles = PlateAngleKeeping::Keep);
 
 }  // namespace pk

@@ -157,8 +157,10 @@ RunOutcome computeRun(DataFields& fields, const RunSetup& setup, RunState& run,
                       RunObserver& observer) {
   startRun(fields, setup, run, observer);
   const TracePlan plan = loadTracePlan(setup.optics, setup.options.reflectingSurface);
-  return finishRun(fields, setup, traceBundle(plan, setup.grid, setup.threads, setup.lanes), run,
-                   observer);
+  return finishRun(
+      fields, setup,
+      traceBundle(plan, setup.grid, setup.threads, setup.lanes, PlateAngleKeeping::Drop), run,
+      observer);
 }
 
 RunOutcome storeRun(DataFields& fields, const RunSetup& setup, const TracedBundle& bundle,

@@ -328,23 +328,31 @@ TEST(ParallelRun, TracedBundleOnThreadsIsThePlainOne) {
     const BundleGrid grid = makeBundleGrid(c.radius, c.rings, c.outer);
     const TracePlan plan = loadTracePlan(optics, c.mirror);
     const TracedBundle plain = traceBundle(plan, grid, 1, LanePath::OneRay);
-    const TracedBundle fast = traceBundle(plan, grid, 7);
-    EXPECT_EQ(fast.rayCount, plain.rayCount);
-    EXPECT_TRUE(sameBits(fast.x, plain.x));
-    EXPECT_TRUE(sameBits(fast.y, plain.y));
-    EXPECT_TRUE(sameBits(fast.weight, plain.weight));
-    EXPECT_TRUE(sameBits(fast.delta, plain.delta));
-    EXPECT_EQ(fast.plateReached, plain.plateReached);
-    EXPECT_EQ(fast.firstFailure, plain.firstFailure);
-    EXPECT_EQ(fast.lossStart, plain.lossStart);
-    EXPECT_EQ(fast.losses, plain.losses);
-    EXPECT_EQ(fast.overlapRayLosses, plain.overlapRayLosses);
-    ASSERT_EQ(fast.overlap.has_value(), plain.overlap.has_value());
+    // A run for its data fields alone leaves out the plate angles and nothing else.
+    for (const PlateAngleKeeping angles : {PlateAngleKeeping::Keep, PlateAngleKeeping::Drop}) {
+      const TracedBundle fast = traceBundle(plan, grid, 7, LanePath::Widest, angles);
+      EXPECT_EQ(fast.rayCount, plain.rayCount);
+      EXPECT_TRUE(sameBits(fast.x, plain.x));
+      EXPECT_TRUE(sameBits(fast.y, plain.y));
+      EXPECT_TRUE(sameBits(fast.weight, plain.weight));
+      EXPECT_TRUE(sameBits(fast.delta, plain.delta));
+      EXPECT_EQ(fast.plateReached, plain.plateReached);
+      EXPECT_EQ(fast.firstFailure, plain.firstFailure);
+      EXPECT_EQ(fast.lossStart, plain.lossStart);
+      EXPECT_EQ(fast.losses, plain.losses);
+      EXPECT_EQ(fast.overlapRayLosses, plain.overlapRayLosses);
+      EXPECT_EQ(fast.plateAngles.size(),
+                angles == PlateAngleKeeping::Keep ? plain.plateAngles.size() : 0u);
+      ASSERT_EQ(fast.overlap.has_value(), plain.overlap.has_value());
+      if (plain.overlap) {
+        EXPECT_EQ(fast.overlap->surface, plain.overlap->surface);
+        EXPECT_EQ(fast.overlap->returnPass, plain.overlap->returnPass);
+      }
+    }
     EXPECT_EQ(plain.x.size(), static_cast<size_t>(plain.rayCount));
+    EXPECT_EQ(plain.plateAngles.size(), static_cast<size_t>(plain.rayCount));
     EXPECT_EQ(plain.lossStart.size(), static_cast<size_t>(plain.rayCount) + 1);
     if (plain.overlap) {
-      EXPECT_EQ(fast.overlap->surface, plain.overlap->surface);
-      EXPECT_EQ(fast.overlap->returnPass, plain.overlap->returnPass);
       EXPECT_LT(plain.rayCount, grid.totalRays);
     } else {
       EXPECT_EQ(plain.rayCount, grid.totalRays);
