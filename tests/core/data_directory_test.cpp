@@ -21,7 +21,7 @@ using test::StoredRun;
 using test::textRow;
 
 // Through the two boxes and out of the file selector, which stays in the start directory.
-const std::string kLeaveSelector = "expect Aus welchem Verzeichnis\nwait 6\nkey esc\n";
+using test::kLeaveSelector;
 
 TEST(DataDirectory, BothFieldsOpenSilently) {
   ScratchDirectory dir;

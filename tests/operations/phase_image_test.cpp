@@ -25,7 +25,7 @@ using test::StoredRun;
 using test::textRow;
 
 constexpr int32_t kN = 101;
-const std::string kLeaveSelector = "expect Aus welchem Verzeichnis\nwait 6\nkey esc\n";
+using test::kLeaveSelector;
 const std::string kToThePrompt =
     kLeaveSelector + test::kWhileDrawing + "expect Bildschirm löscht\n";
 

@@ -26,7 +26,7 @@ using test::StoredRun;
 using test::textRow;
 
 constexpr int32_t kN = 101;
-const std::string kLeaveSelector = "expect Aus welchem Verzeichnis\nwait 6\nkey esc\n";
+using test::kLeaveSelector;
 const std::string kPhaseImage = "alt+a\ntype g\n" + kLeaveSelector;
 const std::string kAveraging =
     "alt+a\ntype t\nexpect Soll die Mittelung\ntype j\n" + kLeaveSelector;

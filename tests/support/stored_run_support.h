@@ -110,11 +110,14 @@ inline std::vector<std::vector<float>> readRaster(const std::string& directory,
   return cells;
 }
 
-// Script lines from the main menu to a Run menu entry (by its hot key) and through the
-// boxes of the directory selection to Esc in the file selector, which starts in the
-// directory the program was started in.
+// Script lines through the boxes of the directory selection to Esc in the file selector,
+// which starts in the directory the program was started in.
+inline const std::string kLeaveSelector = "expect Aus welchem Verzeichnis\nwait 6\nkey esc\n";
+
+// From the main menu to a Run menu entry (by its hot key) and through the directory
+// selection.
 inline std::string openStoredRun(const std::string& hotKey) {
-  return "alt+a\ntype " + hotKey + "\nexpect Aus welchem Verzeichnis\nwait 6\nkey esc\n";
+  return "alt+a\ntype " + hotKey + "\n" + kLeaveSelector;
 }
 
 // The drawing of a 101 x 101 picture polls the keyboard once per cell, and every idle poll
