@@ -27,6 +27,7 @@
 #include "core/ray_run.h"
 #include "core/run_arguments.h"
 #include "core/run_directory.h"
+#include "core/worker_threads.h"
 #include "operations/ray_computation.h"
 #include "operations/run_displays.h"
 #include "platform/machine.h"
@@ -261,7 +262,10 @@ RunReport performRun(Machine& machine, const CheckedRun& checked, RunPlace& plac
   const FieldsClosedAtEnd closed(machine.dataFields());
   const RunRequest& request = checked.request;
   ProgressBar progress(machine, ProgressPace(request.progress && ::isatty(STDERR_FILENO)));
-  const RunSetup setup{checked.optics, place.grid, place.options, request.threads};
+  // The helpers start while the fields are made.
+  WorkerPool workers(request.threads);
+  const RunSetup setup{checked.optics,    place.grid,       place.options,
+                       workers.threads(), LanePath::Widest, &workers};
   createRunFields(machine.dataFields(), place.grid, place.run);
   const RunOutcome outcome = computeRun(machine.dataFields(), setup, place.run, progress);
   stopIfInterrupted();

@@ -213,7 +213,8 @@ void keepOnly(TracedBundle& bundle, int32_t rays) {
 
 // The arrays made for the rays side by side, each by one thread: their pages are mapped and
 // zeroed at once.
-void allocateFor(TracedBundle& bundle, int32_t rays, int threads, PlateAngleKeeping angles) {
+void allocateFor(TracedBundle& bundle, int32_t rays, WorkerPool& workers,
+                 PlateAngleKeeping angles) {
   const auto n = static_cast<size_t>(rays);
   const bool keepAngles = angles == PlateAngleKeeping::Keep;
   const std::function<void()> arrays[] = {
@@ -227,14 +228,14 @@ void allocateFor(TracedBundle& bundle, int32_t rays, int threads, PlateAngleKeep
       [&] { allocate(bundle.plateAngles, n); },
   };
   const auto count = static_cast<int>(std::size(arrays)) - (keepAngles ? 0 : 1);
-  runTasks(threads, count, [&](int a) { arrays[a](); });
+  workers.run(count, [&](int a) { arrays[a](); });
 }
 
 // The tasks' losses joined in ray order up to the first overlap, each task's loss ends moved
 // on by the losses of the tasks before it (on the threads, where there are any), and the
 // arrays cut to the rays kept.
 void joinTasks(TracedBundle& bundle, std::vector<TaskLosses>& tasks, int32_t raysOnRings,
-               int threads) {
+               WorkerPool& workers) {
   int32_t kept = raysOnRings;
   std::vector<int32_t> lossesBefore;
   for (TaskLosses& task : tasks) {
@@ -249,7 +250,7 @@ void joinTasks(TracedBundle& bundle, std::vector<TaskLosses>& tasks, int32_t ray
   }
   bundle.lossStart[0] = 0;
   if (!bundle.losses.empty()) {
-    runTasks(threads, static_cast<int>(lossesBefore.size()), [&](int t) {
+    workers.run(static_cast<int>(lossesBefore.size()), [&](int t) {
       const int32_t offset = lossesBefore[static_cast<size_t>(t)];
       if (offset == 0) return;
       const int32_t end = std::min(kept, (t + 1) * kRaysPerTask);
@@ -310,23 +311,29 @@ PupilPoints pupilPoints(const BundleGrid& grid) {
   return points;
 }
 
-TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int threads, LanePath lanes,
-                         PlateAngleKeeping angles) {
+TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, WorkerPool& workers,
+                         LanePath lanes, PlateAngleKeeping angles) {
   const StartingRays starts(grid);
   const int32_t rays = starts.count();
   TracedBundle bundle;
-  allocateFor(bundle, rays + 1, threads, angles);
+  allocateFor(bundle, rays + 1, workers, angles);
   const int taskCount = static_cast<int>((rays + kRaysPerTask - 1) / kRaysPerTask);
   std::vector<TaskLosses> tasks(static_cast<size_t>(taskCount));
   std::atomic<int32_t> firstOverlap{INT32_MAX};
-  runTasks(threads, taskCount, [&](int t) {
+  workers.run(taskCount, [&](int t) {
     const int32_t first = t * kRaysPerTask;
     traceRays(plan, starts, first, std::min(rays, first + kRaysPerTask), lanes, bundle,
               tasks[static_cast<size_t>(t)], firstOverlap);
   });
-  joinTasks(bundle, tasks, rays, threads);
+  joinTasks(bundle, tasks, rays, workers);
   if (!bundle.overlap) traceCentralRay(plan, bundle);
   return bundle;
+}
+
+TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int threads, LanePath lanes,
+                         PlateAngleKeeping angles) {
+  WorkerPool workers(threads);
+  return traceBundle(plan, grid, workers, lanes, angles);
 }
 
 }  // namespace pk

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "core/bundle_trace.h"
@@ -33,7 +34,8 @@ struct PerRayField {
 // weight and its landing point. A failure is told of the first field in that order that
 // failed; no field after it is begun once it failed, though on more threads some may have
 // been written before.
-void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bundle, int threads) {
+void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bundle,
+               WorkerPool& workers) {
   std::vector<PerRayField> perRay;
   const auto& reached = bundle.plateReached;
   if (std::find(reached.begin(), reached.end(), 1) != reached.end()) {
@@ -44,7 +46,7 @@ void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bund
   perRay.push_back({run.ykoordFile, bundle.y, site::rayStore::kYkoord});
   std::vector<std::optional<FieldError>> failures(perRay.size());
   std::atomic<size_t> firstFailed{perRay.size()};
-  runTasks(threads, static_cast<int>(perRay.size()), [&](int t) {
+  workers.run(static_cast<int>(perRay.size()), [&](int t) {
     const auto f = static_cast<size_t>(t);
     if (f > firstFailed) return;
     try {
@@ -81,7 +83,7 @@ std::optional<SurfaceOverlap> replayTrace(DataFields& fields, const RunSetup& se
   }
   reportLosses(observer, lossesBefore(told), lossesBefore(bundle.rayCount));  // the central ray
   if (bundle.rayCount > 0) run.rayNumber = bundle.rayCount;
-  storeRays(fields, run, bundle, setup.threads);
+  storeRays(fields, run, bundle, *setup.workers);
   if (bundle.overlap) {
     run.rayNumber = bundle.rayCount + 1;
     reportLosses(observer, bundle.overlapRayLosses.begin(), bundle.overlapRayLosses.end());
@@ -89,6 +91,14 @@ std::optional<SurfaceOverlap> replayTrace(DataFields& fields, const RunSetup& se
   }
   observer.traceFinished(grid.totalRays);
   return std::nullopt;
+}
+
+// The setup with the pool its steps run on: the caller's, else one started in `own` for this
+// run alone.
+RunSetup withWorkers(const RunSetup& setup, std::optional<WorkerPool>& own) {
+  RunSetup pooled = setup;
+  if (pooled.workers == nullptr) pooled.workers = &own.emplace(setup.threads);
+  return pooled;
 }
 
 RunParameters parametersOfRun(const RunSetup& setup, double receiverHalfEdge) {
@@ -114,6 +124,8 @@ void startRun(DataFields& fields, const RunSetup& setup, const RunState& run,
   observer.traceStarted();
 }
 
+// The run after its trace, without the landing points of its display: the caller hands those
+// over from the bundle.
 RunOutcome finishRun(DataFields& fields, const RunSetup& setup, const TracedBundle& bundle,
                      RunState& run, RunObserver& observer) {
   RunOutcome outcome;
@@ -125,8 +137,6 @@ RunOutcome finishRun(DataFields& fields, const RunSetup& setup, const TracedBund
                       setup.options.dimensioning, run, observer, setup.lanes);
   outcome.receiverHalfEdge = raster.receiverHalfEdge;
   outcome.raster = std::move(raster.cells);
-  outcome.x = bundle.x;
-  outcome.y = bundle.y;
   return outcome;
 }
 
@@ -153,20 +163,34 @@ void createRunFields(DataFields& fields, const BundleGrid& grid, RunState& run) 
   run.deltaFile = perRay(kDeltaField, site::runStart::kCreateDelta);
 }
 
-RunOutcome computeRun(DataFields& fields, const RunSetup& setup, RunState& run,
+RunOutcome computeRun(DataFields& fields, const RunSetup& given, RunState& run,
                       RunObserver& observer) {
+  std::optional<WorkerPool> ownWorkers;
+  const RunSetup setup = withWorkers(given, ownWorkers);
   startRun(fields, setup, run, observer);
   const TracePlan plan = loadTracePlan(setup.optics, setup.options.reflectingSurface);
-  return finishRun(
-      fields, setup,
-      traceBundle(plan, setup.grid, setup.threads, setup.lanes, PlateAngleKeeping::Drop), run,
-      observer);
+  TracedBundle bundle =
+      traceBundle(plan, setup.grid, *setup.workers, setup.lanes, PlateAngleKeeping::Drop);
+  RunOutcome outcome = finishRun(fields, setup, bundle, run, observer);
+  // Moved, not copied: fresh pages for a copy cost a run on all threads about a tenth.
+  if (!outcome.overlap) {
+    outcome.x = std::move(bundle.x);
+    outcome.y = std::move(bundle.y);
+  }
+  return outcome;
 }
 
-RunOutcome storeRun(DataFields& fields, const RunSetup& setup, const TracedBundle& bundle,
+RunOutcome storeRun(DataFields& fields, const RunSetup& given, const TracedBundle& bundle,
                     RunState& run, RunObserver& observer) {
+  std::optional<WorkerPool> ownWorkers;
+  const RunSetup setup = withWorkers(given, ownWorkers);
   startRun(fields, setup, run, observer);
-  return finishRun(fields, setup, bundle, run, observer);
+  RunOutcome outcome = finishRun(fields, setup, bundle, run, observer);
+  if (!outcome.overlap) {
+    outcome.x = bundle.x;
+    outcome.y = bundle.y;
+  }
+  return outcome;
 }
 
 SummaryValues summaryOfRun(const RunSetup& setup, double receiverHalfEdge) {

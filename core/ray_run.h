@@ -17,6 +17,7 @@
 namespace pk {
 
 class DataFields;
+class WorkerPool;
 
 // What the computation tells while it runs, in the order it happens.
 class RunObserver {
@@ -43,13 +44,16 @@ class RunObserver {
 
 // The whole run: its data set, grid and options, and how it is computed: on how many threads
 // (0: one per processor it may run on) and in which lanes. Every choice gives the same files
-// and reports.
+// and reports. The run starts its threads once for all its steps, unless the caller brings
+// a pool of them (started before the run, while the caller does other work): the run then
+// runs on the pool's threads and starts none.
 struct RunSetup {
   const OpticsDataSet& optics;
   const BundleGrid& grid;
   const RunOptions& options;
   int threads = 0;
   LanePath lanes = LanePath::Widest;
+  WorkerPool* workers = nullptr;
 };
 
 struct RunOutcome {
