@@ -188,19 +188,6 @@ void traceRays(const TracePlan& plan, const StartingRays& starts, int32_t first,
   }
 }
 
-// A new array of n elements, its pages mapped in one go (one system call costs far less
-// than a page fault for each page on first touch), then set to zeros.
-template <typename T>
-void allocate(std::vector<T>& v, size_t n) {
-  v.reserve(n);
-  const auto first = reinterpret_cast<uintptr_t>(v.data());
-  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const uintptr_t begin = (first + page - 1) & ~(page - 1);
-  const uintptr_t end = (first + n * sizeof(T)) & ~(page - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-  v.resize(n);
-}
-
 // The arrays cut to the rays kept.
 void keepOnly(TracedBundle& bundle, int32_t rays) {
   const auto n = static_cast<size_t>(rays);
@@ -211,24 +198,54 @@ void keepOnly(TracedBundle& bundle, int32_t rays) {
   bundle.lossStart.resize(n + 1);
 }
 
-// The arrays made for the rays side by side, each by one thread: their pages are mapped and
-// zeroed at once.
+// Pages per task when the arrays' pages are mapped: a quarter megabyte, so that every thread
+// takes some of the run's 8 MB.
+constexpr uintptr_t kPagesPerMapping = 64;
+
+// The whole pages of an array's place, in slices of kPagesPerMapping pages.
+struct PageSlice {
+  uintptr_t begin, end;
+};
+
+template <typename T>
+void addPageSlices(const std::vector<T>& v, size_t n, std::vector<PageSlice>& slices) {
+  const auto first = reinterpret_cast<uintptr_t>(v.data());
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t end = (first + n * sizeof(T)) & ~(page - 1);
+  for (uintptr_t begin = (first + page - 1) & ~(page - 1); begin < end;
+       begin += kPagesPerMapping * page) {
+    slices.push_back({begin, std::min(end, begin + kPagesPerMapping * page)});
+  }
+}
+
+// The arrays made for the rays. Their places are taken first, one after the other: a new
+// mapping waits for every thread that is mapping pages. Then the pages are mapped in slices on
+// all the threads (one system call costs far less than a page fault for each page on first
+// touch), and each array is set to zeros by one thread.
 void allocateFor(TracedBundle& bundle, int32_t rays, WorkerPool& workers,
                  PlateAngleKeeping angles) {
-  const auto n = static_cast<size_t>(rays);
-  const bool keepAngles = angles == PlateAngleKeeping::Keep;
-  const std::function<void()> arrays[] = {
-      [&] { allocate(bundle.x, n); },
-      [&] { allocate(bundle.y, n); },
-      [&] { allocate(bundle.weight, n); },
-      [&] { allocate(bundle.delta, n); },
-      [&] { allocate(bundle.lossStart, n + 1); },
-      [&] { allocate(bundle.firstFailure, n); },
-      [&] { allocate(bundle.plateReached, n); },
-      [&] { allocate(bundle.plateAngles, n); },
+  std::vector<PageSlice> slices;
+  std::vector<std::function<void()>> zeroings;
+  const auto make = [&](auto& array, size_t n) {
+    array.reserve(n);
+    addPageSlices(array, n, slices);
+    zeroings.push_back([&array, n] { array.resize(n); });
   };
-  const auto count = static_cast<int>(std::size(arrays)) - (keepAngles ? 0 : 1);
-  workers.run(count, [&](int a) { arrays[a](); });
+  const auto n = static_cast<size_t>(rays);
+  make(bundle.x, n);
+  make(bundle.y, n);
+  make(bundle.weight, n);
+  make(bundle.delta, n);
+  make(bundle.lossStart, n + 1);
+  make(bundle.firstFailure, n);
+  make(bundle.plateReached, n);
+  if (angles == PlateAngleKeeping::Keep) make(bundle.plateAngles, n);
+  workers.run(static_cast<int>(slices.size()), [&](int s) {
+    const PageSlice slice = slices[static_cast<size_t>(s)];
+    ::madvise(reinterpret_cast<void*>(slice.begin), slice.end - slice.begin, MADV_POPULATE_WRITE);
+  });
+  workers.run(static_cast<int>(zeroings.size()),
+              [&](int a) { zeroings[static_cast<size_t>(a)](); });
 }
 
 // The tasks' losses joined in ray order up to the first overlap, each task's loss ends moved
