@@ -59,9 +59,8 @@ RasterMap RasterCells::map() const {
   return map;
 }
 
-void RasterCells::setAt(int32_t record, float value, int16_t site) {
-  cells_[static_cast<size_t>(record)] = value;
-  if (record > n_ * n_) fields_.writeSingle(file_, record, value, site);
+void RasterCells::writeBeyondCreated(int32_t record, float value, int16_t site) {
+  fields_.writeSingle(file_, record, value, site);
 }
 
 void RasterCells::store(int16_t site) {

@@ -51,13 +51,20 @@ class RasterCells {
   float at(int32_t record) const { return cells_[static_cast<size_t>(record)]; }
   // Cell (i, j) of every record as a map.
   RasterMap map() const;
-  void setAt(int32_t record, float value, int16_t site);
+  // In line: the raster's additions do little else. Only the top row's records lie beyond
+  // the field as created and go to it at once.
+  void setAt(int32_t record, float value, int16_t site) {
+    cells_[static_cast<size_t>(record)] = value;
+    if (record > n_ * n_) writeBeyondCreated(record, value, site);
+  }
   // Writes the cells of the field as created; a failure at site.
   void store(int16_t site);
   // The same after a failed write, which alone is told.
   void storeAfterFailure();
 
  private:
+  void writeBeyondCreated(int32_t record, float value, int16_t site);
+
   DataFields& fields_;
   int16_t file_;
   int32_t n_;
