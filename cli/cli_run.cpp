@@ -27,7 +27,6 @@
 #include "core/ray_run.h"
 #include "core/run_arguments.h"
 #include "core/run_directory.h"
-#include "core/worker_threads.h"
 #include "operations/ray_computation.h"
 #include "operations/run_displays.h"
 #include "platform/machine.h"
@@ -150,18 +149,17 @@ void drawProgress(int32_t done, int32_t total) {
 }
 
 // The run's progress as a bar on standard error, and nothing else of the screen lines; the
-// time of day the trace started.
+// time of day the run started, taken when the bar is made just before the run (the rays may be
+// traced before the trace is told of).
 class ProgressBar : public RunObserver {
  public:
-  ProgressBar(Machine& machine, ProgressPace pace) : machine_(machine), pace_(std::move(pace)) {}
+  ProgressBar(Machine& machine, ProgressPace pace)
+      : pace_(std::move(pace)), start_(machine.timeOfDay()) {}
   ~ProgressBar() override { finish(); }
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
   const std::string& start() const { return start_; }
-  void traceStarted() override {
-    stopIfInterrupted();
-    start_ = machine_.timeOfDay();
-  }
+  void traceStarted() override { stopIfInterrupted(); }
   void ringFinished(int, int32_t done, int32_t total) override {
     stopIfInterrupted();
     draw(done, total, false);
@@ -183,7 +181,6 @@ class ProgressBar : public RunObserver {
   void draw(int32_t done, int32_t total, bool finished) {
     if (pace_.due(finished)) drawProgress(done, total);
   }
-  Machine& machine_;
   ProgressPace pace_;
   std::string start_;
   bool finished_ = false;
@@ -262,12 +259,9 @@ RunReport performRun(Machine& machine, const CheckedRun& checked, RunPlace& plac
   const FieldsClosedAtEnd closed(machine.dataFields());
   const RunRequest& request = checked.request;
   ProgressBar progress(machine, ProgressPace(request.progress && ::isatty(STDERR_FILENO)));
-  // The helpers start while the fields are made.
-  WorkerPool workers(request.threads);
-  const RunSetup setup{checked.optics,    place.grid,       place.options,
-                       workers.threads(), LanePath::Widest, &workers};
-  createRunFields(machine.dataFields(), place.grid, place.run);
-  const RunOutcome outcome = computeRun(machine.dataFields(), setup, place.run, progress);
+  const RunSetup setup{checked.optics, place.grid, place.options, request.threads};
+  const RunOutcome outcome =
+      computeRunIntoNewFields(machine.dataFields(), setup, place.run, progress);
   stopIfInterrupted();
   progress.finish();
   RunReport report;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <future>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "core/bundle_trace.h"
@@ -163,21 +165,55 @@ void createRunFields(DataFields& fields, const BundleGrid& grid, RunState& run) 
   run.deltaFile = perRay(kDeltaField, site::runStart::kCreateDelta);
 }
 
-RunOutcome computeRun(DataFields& fields, const RunSetup& given, RunState& run,
-                      RunObserver& observer) {
-  std::optional<WorkerPool> ownWorkers;
-  const RunSetup setup = withWorkers(given, ownWorkers);
-  startRun(fields, setup, run, observer);
+namespace {
+
+TracedBundle traceRun(const RunSetup& setup) {
   const TracePlan plan = loadTracePlan(setup.optics, setup.options.reflectingSurface);
-  TracedBundle bundle =
-      traceBundle(plan, setup.grid, *setup.workers, setup.lanes, PlateAngleKeeping::Drop);
+  return traceBundle(plan, setup.grid, *setup.workers, setup.lanes, PlateAngleKeeping::Drop);
+}
+
+// The run after its trace, for a bundle that goes with it: the landing points are moved into
+// the outcome, not copied (fresh pages for a copy cost the largest run on all threads about a
+// tenth).
+RunOutcome finishRunOf(DataFields& fields, const RunSetup& setup, TracedBundle bundle,
+                       RunState& run, RunObserver& observer) {
   RunOutcome outcome = finishRun(fields, setup, bundle, run, observer);
-  // Moved, not copied: fresh pages for a copy cost a run on all threads about a tenth.
   if (!outcome.overlap) {
     outcome.x = std::move(bundle.x);
     outcome.y = std::move(bundle.y);
   }
   return outcome;
+}
+
+// createRunFields on a thread of its own; at once where no thread can be started.
+std::future<void> runFieldsCreatedAside(DataFields& fields, const BundleGrid& grid, RunState& run) {
+  try {
+    return std::async(std::launch::async, [&] { createRunFields(fields, grid, run); });
+  } catch (const std::system_error&) {
+    createRunFields(fields, grid, run);
+    return {};
+  }
+}
+
+}  // namespace
+
+RunOutcome computeRun(DataFields& fields, const RunSetup& given, RunState& run,
+                      RunObserver& observer) {
+  std::optional<WorkerPool> ownWorkers;
+  const RunSetup setup = withWorkers(given, ownWorkers);
+  startRun(fields, setup, run, observer);
+  return finishRunOf(fields, setup, traceRun(setup), run, observer);
+}
+
+RunOutcome computeRunIntoNewFields(DataFields& fields, const RunSetup& given, RunState& run,
+                                   RunObserver& observer) {
+  std::future<void> created = runFieldsCreatedAside(fields, given.grid, run);
+  std::optional<WorkerPool> ownWorkers;
+  const RunSetup setup = withWorkers(given, ownWorkers);
+  TracedBundle bundle = traceRun(setup);
+  if (created.valid()) created.get();
+  startRun(fields, setup, run, observer);
+  return finishRunOf(fields, setup, std::move(bundle), run, observer);
 }
 
 RunOutcome storeRun(DataFields& fields, const RunSetup& given, const TracedBundle& bundle,

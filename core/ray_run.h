@@ -83,6 +83,13 @@ void createRunFields(DataFields& fields, const BundleGrid& grid, RunState& run);
 RunOutcome computeRun(DataFields& fields, const RunSetup& setup, RunState& run,
                       RunObserver& observer);
 
+// createRunFields and computeRun in one, for a caller with nothing to do between them: the
+// fields are made on a thread of their own while the rays are traced, which needs none of
+// them. The same fields, reports and outcome; a failure to make the fields is thrown as
+// createRunFields throws it, before anything is told.
+RunOutcome computeRunIntoNewFields(DataFields& fields, const RunSetup& setup, RunState& run,
+                                   RunObserver& observer);
+
 // The same run for rays traced before with traceBundle on the setup's grid: the fields,
 // reports and outcome computeRun gives.
 RunOutcome storeRun(DataFields& fields, const RunSetup& setup, const TracedBundle& bundle,
