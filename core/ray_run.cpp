@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <optional>
 #include <system_error>
@@ -24,6 +25,15 @@ void reportLosses(RunObserver& observer, std::vector<int16_t>::const_iterator fi
   for (; first != last; ++first) observer.rayLost(*first);
 }
 
+// A job of the run: on the run's pool where it has one, else on threads started for it alone.
+void runJob(const RunSetup& setup, int count, const std::function<void(int)>& task) {
+  if (setup.workers != nullptr) {
+    setup.workers->run(count, task);
+  } else {
+    runTasks(setup.threads, count, task);
+  }
+}
+
 // One per-ray field of the rays kept and the site of its writes.
 struct PerRayField {
   int16_t file;
@@ -37,7 +47,7 @@ struct PerRayField {
 // failed; no field after it is begun once it failed, though on more threads some may have
 // been written before.
 void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bundle,
-               WorkerPool& workers) {
+               const RunSetup& setup) {
   std::vector<PerRayField> perRay;
   const auto& reached = bundle.plateReached;
   if (std::find(reached.begin(), reached.end(), 1) != reached.end()) {
@@ -48,7 +58,7 @@ void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bund
   perRay.push_back({run.ykoordFile, bundle.y, site::rayStore::kYkoord});
   std::vector<std::optional<FieldError>> failures(perRay.size());
   std::atomic<size_t> firstFailed{perRay.size()};
-  workers.run(static_cast<int>(perRay.size()), [&](int t) {
+  runJob(setup, static_cast<int>(perRay.size()), [&](int t) {
     const auto f = static_cast<size_t>(t);
     if (f > firstFailed) return;
     try {
@@ -85,7 +95,7 @@ std::optional<SurfaceOverlap> replayTrace(DataFields& fields, const RunSetup& se
   }
   reportLosses(observer, lossesBefore(told), lossesBefore(bundle.rayCount));  // the central ray
   if (bundle.rayCount > 0) run.rayNumber = bundle.rayCount;
-  storeRays(fields, run, bundle, *setup.workers);
+  storeRays(fields, run, bundle, setup);
   if (bundle.overlap) {
     run.rayNumber = bundle.rayCount + 1;
     reportLosses(observer, bundle.overlapRayLosses.begin(), bundle.overlapRayLosses.end());
@@ -216,10 +226,8 @@ RunOutcome computeRunIntoNewFields(DataFields& fields, const RunSetup& given, Ru
   return finishRunOf(fields, setup, std::move(bundle), run, observer);
 }
 
-RunOutcome storeRun(DataFields& fields, const RunSetup& given, const TracedBundle& bundle,
+RunOutcome storeRun(DataFields& fields, const RunSetup& setup, const TracedBundle& bundle,
                     RunState& run, RunObserver& observer) {
-  std::optional<WorkerPool> ownWorkers;
-  const RunSetup setup = withWorkers(given, ownWorkers);
   startRun(fields, setup, run, observer);
   RunOutcome outcome = finishRun(fields, setup, bundle, run, observer);
   if (!outcome.overlap) {
