@@ -253,8 +253,8 @@ struct RunReport {
   std::string computationTime;
 };
 
-// The run itself: the computation into the data directory and its display on the graphics
-// screen; every data field is closed when it returns or throws.
+// The run itself: the computation into the data directory and, for a picture of it, its
+// display on the graphics screen; every data field is closed when it returns or throws.
 RunReport performRun(Machine& machine, const CheckedRun& checked, RunPlace& place) {
   const FieldsClosedAtEnd closed(machine.dataFields());
   const RunRequest& request = checked.request;
@@ -268,6 +268,11 @@ RunReport performRun(Machine& machine, const CheckedRun& checked, RunPlace& plac
   report.overlap = outcome.overlap;
   if (outcome.overlap) return report;
   report.summary = summaryOfRun(setup, outcome.receiverHalfEdge);
+  // The graphics screen is drawn only for its picture.
+  if (request.pngFile.empty()) {
+    report.computationTime = computationTimeText(progress.start(), machine.timeOfDay());
+    return report;
+  }
   machine.setGraphicsMode();
   showRunResult(machine, {place.grid, outcome, report.summary, place.options.outputForm});
   report.computationTime = showComputationTime(machine, progress.start());
