@@ -198,11 +198,13 @@ void keepOnly(TracedBundle& bundle, int32_t rays) {
   bundle.lossStart.resize(n + 1);
 }
 
-// Pages per task when the arrays' pages are mapped: a quarter megabyte, so that every thread
-// takes some of the run's 8 MB.
-constexpr uintptr_t kPagesPerMapping = 64;
+// The arrays' pages are mapped in slices that each fill one table of page entries (2 MB of
+// 4 KB pages on x86-64): the threads mapping pages of one table would wait for each other on
+// its lock. Measured on the largest run (15 threads, load 7): 1.7 ms for its 8 MB, against
+// 2.1-3.3 ms in slices of 64 pages.
+constexpr uintptr_t kBytesPerPageTable = uintptr_t{2} << 20;
 
-// The whole pages of an array's place, in slices of kPagesPerMapping pages.
+// The whole pages of an array's place, in slices that end at page table boundaries.
 struct PageSlice {
   uintptr_t begin, end;
 };
@@ -212,9 +214,10 @@ void addPageSlices(const std::vector<T>& v, size_t n, std::vector<PageSlice>& sl
   const auto first = reinterpret_cast<uintptr_t>(v.data());
   const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   const uintptr_t end = (first + n * sizeof(T)) & ~(page - 1);
-  for (uintptr_t begin = (first + page - 1) & ~(page - 1); begin < end;
-       begin += kPagesPerMapping * page) {
-    slices.push_back({begin, std::min(end, begin + kPagesPerMapping * page)});
+  for (uintptr_t begin = (first + page - 1) & ~(page - 1); begin < end;) {
+    const uintptr_t tableEnd = (begin + kBytesPerPageTable) & ~(kBytesPerPageTable - 1);
+    slices.push_back({begin, std::min(end, tableEnd)});
+    begin = tableEnd;
   }
 }
 
