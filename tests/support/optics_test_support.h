@@ -9,9 +9,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/key_script.h"
 #include "base/cp437.h"
 #include "core/optics_data_set.h"
+#include "platform/headless/script_run.h"
 #include "platform/text_screen.h"
 #include "tests/support/scratch_directory.h"
 
