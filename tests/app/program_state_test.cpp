@@ -1,4 +1,4 @@
-// The program state that Datei > Neu empties.
+// The program state that Datei > Neu empties, and the operations on the emptied data set.
 #include "app/program_state.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/key_script.h"
+#include "operations/optics_operations.h"
 #include "tests/support/optics_test_support.h"
 
 namespace pk {
@@ -56,6 +57,18 @@ TEST(OpticsDataSet, ResetAllClearsTheRunStateWithoutClosingFiles) {
   EXPECT_TRUE(s.run.dataDirectory.empty());
   EXPECT_EQ(s.options.outputForm, OutputForm::None);
   EXPECT_EQ(s.options.dimensioning, Dimensioning::None);
+}
+
+TEST(ReviewDialog, WithoutAUsableDataSetAnswersLikeTheOtherOperations) {
+  for (int16_t mode : {int16_t{0}, int16_t{1}}) {
+    auto session = runScript("expect kein sinnvoller Datensatz vorhanden\nwait 2\n", {},
+                             [mode](Machine& m, ProgramState& s) {
+                               resetAll(s);
+                               reviewDataSet(m, s.optics, mode);
+                             });
+    EXPECT_EQ(session->result.status, 0) << session->result.message;
+    EXPECT_EQ(session->backend.bells().size(), 1u) << mode;
+  }
 }
 
 }  // namespace

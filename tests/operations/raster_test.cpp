@@ -11,6 +11,7 @@
 #include "core/run_directory.h"
 #include "operations/ray_computation.h"
 #include "operations/run_displays.h"
+#include "tests/support/operation_state.h"
 #include "tests/support/trace_test_support.h"
 
 namespace pk {
@@ -98,14 +99,14 @@ class RasterRun {
 
   Machine& machine() { return machine_; }
   DataFields& fields() { return machine_.dataFields(); }
-  ProgramState& state() { return state_; }
+  test::OperationState& state() { return state_; }
   const test::ScratchDirectory& dir() const { return dir_; }
 
  private:
   test::ScratchDirectory dir_;
   test::QuietBackend backend_;
   Machine machine_;
-  ProgramState state_;
+  test::OperationState state_;
   std::vector<float> x_, y_, weight_;
 };
 
@@ -197,7 +198,7 @@ TEST(Raster, ResizingTakesTheFarthestLandingLostRaysIncluded) {
 
 TEST(Raster, ConversionWritesTheRasterTheParametersAndTheSummary) {
   RasterRun run({{60.4f, 0, 0.5f}, {-30, 30, 1}, {0, 0, 3e-28f}}, {8});
-  ProgramState& s = run.state();
+  test::OperationState& s = run.state();
   s.options.dimensioning = Dimensioning::Resize;
   RunObserver quiet;
   RunOutcome outcome;

@@ -13,6 +13,7 @@
 #include "core/trace_plan.h"
 #include "operations/ray_computation.h"
 #include "platform/program_exit.h"
+#include "tests/support/operation_state.h"
 #include "tests/support/trace_test_support.h"
 
 namespace pk {
@@ -123,7 +124,7 @@ TEST(RayRun, ProgressIsReportedAfterEveryRingAndTheCentralRay) {
   run.setGrid(5, 10, 64, 9);
   prepareRun(run);
   Progress progress;
-  const ProgramState& s = run.state;
+  const test::OperationState& s = run.state;
   computeRun(run.machine.dataFields(), {s.optics, s.grid, s.options}, run.state.run, progress);
   run.machine.files().closeAll();
   EXPECT_EQ(progress.rings, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
