@@ -24,7 +24,7 @@ using Raster = std::vector<std::vector<float>>;
 
 using test::kConfirmAndLeaveSelector;
 
-void averageBody(Machine& m, test::OperationState& s) {
+void averageBody(Machine& m, test::RunParts& s) {
   averageRaster(m, s.run);
 }
 

@@ -13,13 +13,11 @@ namespace {
 // freeDiameter: that of surface 1, when not the fixed data's.
 std::unique_ptr<test::OperationSession> runDialog(const std::string& script,
                                                   double freeDiameter = 0) {
-  return test::runOperation(script, {},
-                            [freeDiameter](Machine& machine, test::OperationState& state) {
-                              state.optics = test::fixedOptics();
-                              if (freeDiameter > 0)
-                                state.optics.fh[1] = squaredHalfDiameter(freeDiameter);
-                              setUpBundle(machine, state.optics, state.grid, state.options);
-                            });
+  return test::runOperation(script, {}, [freeDiameter](Machine& machine, test::RunParts& state) {
+    state.optics = test::fixedOptics();
+    if (freeDiameter > 0) state.optics.fh[1] = squaredHalfDiameter(freeDiameter);
+    setUpBundle(machine, state.optics, state.grid, state.options);
+  });
 }
 
 // Types the answer once the box with the prompt shows.
@@ -60,7 +58,7 @@ TEST(BundleDialog, RefusedAnswersComeBackWithTheirMessages) {
   auto session = runDialog(script);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   ASSERT_TRUE(session->result.programEnded);
-  const test::OperationState& state = session->state;
+  const test::RunParts& state = session->state;
   EXPECT_EQ(state.grid.bundleRadius, 2.5f);
   EXPECT_EQ(state.grid.ringCount, 3);
   EXPECT_EQ(state.grid.outerRasterCount, 16);

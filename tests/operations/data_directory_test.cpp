@@ -30,9 +30,9 @@ TEST(DataDirectory, BothFieldsOpenSilently) {
     writer.paramet(StoredRun{});
     writer.raster("raster.dat", 101, [](int i, int j) { return i == 2 && j == 1 ? 0.5f : 0.0f; });
   }
-  auto session = test::runOperation(
-      kLeaveSelector, {dir.path(), ""},
-      [](Machine& m, test::OperationState& s) { selectDataDirectory(m, s.run); });
+  auto session =
+      test::runOperation(kLeaveSelector, {dir.path(), ""},
+                         [](Machine& m, test::RunParts& s) { selectDataDirectory(m, s.run); });
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   Machine& machine = session->machine;
   const RunState& run = session->state.run;
@@ -84,7 +84,7 @@ TEST(DataDirectory, MissingFieldsEndTheProgramAfterAKey) {
     bool ended = false;
     bool returned = false;
     auto session = test::runOperation(kLeaveSelector + "expect bitte eine Taste\ntype x\n",
-                                      {dir.path(), ""}, [&](Machine& m, test::OperationState& s) {
+                                      {dir.path(), ""}, [&](Machine& m, test::RunParts& s) {
                                         try {
                                           selectDataDirectory(m, s.run);
                                           returned = true;
@@ -114,7 +114,7 @@ TEST(DataDirectory, MissingFieldsEndTheProgramAfterAKey) {
 TEST(DataDirectory, RootDirectoryLosesItsSeparator) {
   HeadlessBackend backend;
   Machine machine(backend, "/", "");
-  test::OperationState state;
+  test::RunParts state;
   takeCurrentDirectoryAsDataDirectory(machine, state.run);
   EXPECT_EQ(state.run.dataDirectory, "");
   EXPECT_EQ(dataFieldPath(state.run, "raster.dat"), "/raster.dat");

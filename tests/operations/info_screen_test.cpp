@@ -44,14 +44,13 @@ using InfoScreen = InfoTest;
 TEST_F(InfoScreen, ShowsTheFramedTextUntilAnyKey) {
   for (const char* key : {"key esc", "key f1", "type a", "key up", "key enter", "alt+x"}) {
     std::optional<TextScreen> before;
-    auto session = test::runOperation(std::string("screen info\n") + key + "\n", {},
-                                      [&](Machine& machine, test::OperationState&) {
-                                        for (int row = 1; row <= 25; ++row)
-                                          machine.text().writeText(
-                                              1, row, std::string(80, 'a' + row % 26), 0x17);
-                                        before = machine.text();
-                                        showInfoScreen(machine);
-                                      });
+    auto session = test::runOperation(
+        std::string("screen info\n") + key + "\n", {}, [&](Machine& machine, test::RunParts&) {
+          for (int row = 1; row <= 25; ++row)
+            machine.text().writeText(1, row, std::string(80, 'a' + row % 26), 0x17);
+          before = machine.text();
+          showInfoScreen(machine);
+        });
     ASSERT_EQ(session->result.status, 0) << session->result.message;
     EXPECT_FALSE(session->result.scriptRanOut) << key;
     EXPECT_TRUE(sameCells(*before, session->machine.text())) << key;
@@ -102,7 +101,7 @@ class CreateDirectory : public InfoTest {
         "expect Bitte in das entsprechende Verzeichnis wechseln\nexpect F2: Extension\n" +
         inSelector + "expect Name des neuen Verzeichnisses\n" + name + "key enter\n" + after;
     auto session = test::runOperation(script, {root_ + "/work", ""},
-                                      [](Machine& machine, test::OperationState& state) {
+                                      [](Machine& machine, test::RunParts& state) {
                                         state.run.dataDirectory = "/vorher";
                                         createDirectory(machine, state.run);
                                       });

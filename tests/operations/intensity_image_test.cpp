@@ -21,7 +21,7 @@ constexpr int32_t kN = 101;
 using test::kLeaveSelector;
 const std::string kPrompt = "Bildschirm löscht nach <Enter>? ";
 
-void showImage(Machine& machine, test::OperationState& state) {
+void showImage(Machine& machine, test::RunParts& state) {
   showIntensityImage(machine, state.run);
 }
 
@@ -95,7 +95,7 @@ TEST(IntensityImage, GreyLevelsInTheFramedPictureBesideTheSummary) {
   EXPECT_EQ(textRow(g, 29), "Bildschirm löscht nach <Enter>?");
 
   // The stored run went into the image's own copy; nothing of the program changed.
-  const test::OperationState fresh;
+  const test::RunParts fresh;
   EXPECT_EQ(session->state.optics.systemNumber, fresh.optics.systemNumber);
   EXPECT_EQ(session->state.grid.ringCount, fresh.grid.ringCount);
   EXPECT_EQ(session->state.grid.totalRays, fresh.grid.totalRays);
@@ -177,7 +177,7 @@ TEST(IntensityImage, ADamagedParametIsReportedAndNothingChanges) {
     const std::string rasterBefore = fileBytes(dir.file("raster.dat"));
     bool returned = false;
     auto session = test::runOperation(kLeaveSelector + "expect passt nicht\ntype x\n",
-                                      {dir.path(), ""}, [&](Machine& m, test::OperationState& s) {
+                                      {dir.path(), ""}, [&](Machine& m, test::RunParts& s) {
                                         showIntensityImage(m, s.run);
                                         returned = true;
                                       });
@@ -191,7 +191,7 @@ TEST(IntensityImage, ADamagedParametIsReportedAndNothingChanges) {
     EXPECT_FALSE(session->machine.files().isOpen(session->state.run.parametFile));
     EXPECT_EQ(fileBytes(dir.file("paramet.dat")), parametBefore);
     EXPECT_EQ(fileBytes(dir.file("raster.dat")), rasterBefore);
-    EXPECT_EQ(session->state.grid.ringCount, test::OperationState{}.grid.ringCount);
+    EXPECT_EQ(session->state.grid.ringCount, test::RunParts{}.grid.ringCount);
   }
 }
 

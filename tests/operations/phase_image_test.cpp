@@ -29,7 +29,7 @@ using test::kLeaveSelector;
 using test::kToThePrompt;
 
 test::OperationBody phaseImage(MapKind kind) {
-  return [kind](Machine& m, test::OperationState& s) { showPhaseImage(m, s.run, kind); };
+  return [kind](Machine& m, test::RunParts& s) { showPhaseImage(m, s.run, kind); };
 }
 
 // A stored run whose phraster.dat holds the given cells (all others 0), without per-ray
@@ -209,7 +209,7 @@ TEST(PhaseImage, EscWhileDrawingReturnsAtOnce) {
   writePhaseRun(dir, {{{1, 1}, 5.0f}, {{kN, kN}, 5.0f}});
   bool returned = false;
   auto session = test::runOperation(kLeaveSelector + "key esc\n", {dir.path(), ""},
-                                    [&](Machine& m, test::OperationState& s) {
+                                    [&](Machine& m, test::RunParts& s) {
                                       showPhaseImage(m, s.run, MapKind::PhaseTotal);
                                       returned = true;
                                     });
@@ -258,7 +258,7 @@ TEST(PhaseImage, MissingFieldsEndTheProgramAfterAKey) {
     for (const char* name : c.present) std::filesystem::copy_file(full.file(name), dir.file(name));
     bool ended = false;
     auto session = test::runOperation(kLeaveSelector + "expect bitte eine Taste\ntype x\n",
-                                      {dir.path(), ""}, [&](Machine& m, test::OperationState& s) {
+                                      {dir.path(), ""}, [&](Machine& m, test::RunParts& s) {
                                         try {
                                           showPhaseImage(m, s.run, MapKind::PhaseModulo);
                                         } catch (const ProgramExit&) {

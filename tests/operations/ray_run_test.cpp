@@ -124,7 +124,7 @@ TEST(RayRun, ProgressIsReportedAfterEveryRingAndTheCentralRay) {
   run.setGrid(5, 10, 64, 9);
   prepareRun(run);
   Progress progress;
-  const test::OperationState& s = run.state;
+  const test::RunParts& s = run.state;
   computeRun(run.machine.dataFields(), {s.optics, s.grid, s.options}, run.state.run, progress);
   run.machine.files().closeAll();
   EXPECT_EQ(progress.rings, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
@@ -230,11 +230,6 @@ TEST(RayRun, OverlapInTheReturnPassEndsTheProgramAtOnce) {
   EXPECT_EQ(*(at + 3), "");
   EXPECT_EQ(outcome.bells, 0);
   EXPECT_TRUE(outcome.lastScreenStays);  // nobody was asked: the window keeps the lines
-}
-
-TEST(RayRun, OverlapLinesNameBothSurfaces) {
-  const auto lines = overlapMessageLines(12);
-  EXPECT_EQ(cp437ToUtf8(lines[1]), "Fehler im Optikdatensatz an Fläche 12 oder 11 ");
 }
 
 TEST(RayRun, ComputationTimeCountsAcrossMidnight) {

@@ -12,20 +12,20 @@ using test::answers;
 using test::expectSameDataSet;
 using test::screenText;
 
-void loadFixedDataBody(Machine& machine, test::OperationState& state) {
+void loadFixedDataBody(Machine& machine, test::RunParts& state) {
   loadFixedData(machine, state.optics);
 }
 
-void fixedDataThenReview(Machine& machine, test::OperationState& state, int16_t mode) {
+void fixedDataThenReview(Machine& machine, test::RunParts& state, int16_t mode) {
   loadFixedDataBody(machine, state);
   reviewDataSet(machine, state.optics, mode);
 }
 
-void reviewFixedData(Machine& machine, test::OperationState& state) {
+void reviewFixedData(Machine& machine, test::RunParts& state) {
   fixedDataThenReview(machine, state, 0);
 }
 
-void changeFixedData(Machine& machine, test::OperationState& state) {
+void changeFixedData(Machine& machine, test::RunParts& state) {
   fixedDataThenReview(machine, state, 1);
 }
 
@@ -162,7 +162,7 @@ TEST(ReviewDialog, ChangePromptsNameTheSurface) {
 }
 
 // A data set of k user surfaces with sa(i) = i, so every row shows which surface it is.
-void reviewManySurfaces(Machine& machine, test::OperationState& state, int k, int16_t mode) {
+void reviewManySurfaces(Machine& machine, test::RunParts& state, int k, int16_t mode) {
   OpticsDataSet& o = state.optics;
   o.surfaceCount = static_cast<int16_t>(k + 9);
   o.savartSurface = static_cast<int16_t>(k + 3);
@@ -182,7 +182,7 @@ void reviewManySurfaces(Machine& machine, test::OperationState& state, int k, in
 TEST(ReviewDialog, MoreThanEighteenSurfacesArePagedWithinEachBox) {
   auto session = test::runOperation(
       "wait 1\nscreen page1\nkey enter\nscreen page2\nkey esc\nscreen after\n", {},
-      [](Machine& m, test::OperationState& s) { reviewManySurfaces(m, s, 20, 0); });
+      [](Machine& m, test::RunParts& s) { reviewManySurfaces(m, s, 20, 0); });
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const TextScreen& page1 = session->snapshots.at("page1").text;
   EXPECT_EQ(screenText(page1, 24, 6, 11), "sa( 1 ) = 1");
@@ -203,7 +203,7 @@ TEST(ReviewDialog, PagedChangeOffersTheChangeAfterTheLastPage) {
       "key enter\nkey enter\n" + answers({"n"}) + "key enter\nkey enter\n" + answers({"n"}) +
       "key enter\nkey enter\n" + answers({"n"}) + "key enter\nkey enter\n" + answers({"n"});
   auto session = test::runOperation(
-      script, {}, [](Machine& m, test::OperationState& s) { reviewManySurfaces(m, s, 20, 1); });
+      script, {}, [](Machine& m, test::RunParts& s) { reviewManySurfaces(m, s, 20, 1); });
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   EXPECT_EQ(session->state.optics.sa[20], 3);
   EXPECT_EQ(session->state.optics.sa[19], 19);

@@ -11,7 +11,7 @@ namespace {
 using test::answers;
 using test::screenText;
 
-void fixedDataThenPlate(Machine& machine, test::OperationState& state) {
+void fixedDataThenPlate(Machine& machine, test::RunParts& state) {
   loadFixedData(machine, state.optics);
   decentreSavartPlate(machine, state.optics);
 }
@@ -22,7 +22,7 @@ TEST(SavartPlateDialog, StoresTheTiltInBothPlateSurfacesAndShowsItAgain) {
                              answers({"0"}) + "screen typed\n" + answers({"360"}) +
                              answers({"3", "0"}) + "screen accepted\nkey enter\n" +
                              "screen again\nwait 3\n" + answers({"", ""});
-  auto session = test::runOperation(script, {}, [](Machine& m, test::OperationState& s) {
+  auto session = test::runOperation(script, {}, [](Machine& m, test::RunParts& s) {
     fixedDataThenPlate(m, s);
     decentreSavartPlate(m, s.optics);
   });
@@ -97,7 +97,7 @@ TEST(SavartPlateDialog, AsksForTiltAndAzimuthOfThePlate) {
 TEST(SavartPlateDialog, ATypedValueClearsTheWholeOldValue) {
   auto session = test::runOperation(
       "wait 3\n" + answers({"1"}) + "screen tilt\n" + answers({"2"}) + "screen both\n", {},
-      [](Machine& m, test::OperationState& s) {
+      [](Machine& m, test::RunParts& s) {
         loadFixedData(m, s.optics);
         s.optics.dezentr[12].tilt = -2.123456789 * kDegree;
         s.optics.dezentr[12].azimuth = 123.456789012 * kDegree;

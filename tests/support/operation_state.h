@@ -6,40 +6,30 @@
 #include <memory>
 #include <string>
 
-#include "core/bundle_grid.h"
-#include "core/optics_data_set.h"
-#include "core/run_directory.h"
 #include "operations/ray_computation.h"
 #include "platform/headless/script_run.h"
 #include "platform/machine.h"
+#include "tests/support/run_parts.h"
 
 namespace pk::test {
 
-// As the program holds them before its start-up: each part as constructed.
-struct OperationState {
-  OpticsDataSet optics;
-  BundleGrid grid;
-  RunOptions options;
-  RunState run;
-};
-
-inline RayComputation rayComputationOf(OperationState& state) {
+inline RayComputation rayComputationOf(RunParts& state) {
   return {state.optics, state.grid, state.options, state.run};
 }
 
 struct OperationSession : ScriptRun {
   using ScriptRun::ScriptRun;
-  OperationState state;
+  RunParts state;
 };
 
-using OperationBody = std::function<void(Machine&, OperationState&)>;
+using OperationBody = std::function<void(Machine&, RunParts&)>;
 
 // Runs body until the script is done or the body ends, as runScript runs a body of the program.
 inline std::unique_ptr<OperationSession> runOperation(const std::string& script,
                                                       const ReplayOptions& options,
                                                       const OperationBody& body) {
   auto session = std::make_unique<OperationSession>(script, options);
-  OperationState& state = session->state;
+  RunParts& state = session->state;
   runBody(*session, [&](Machine& machine) { body(machine, state); });
   return session;
 }

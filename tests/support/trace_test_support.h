@@ -60,7 +60,7 @@ struct QuietRun {
   }
   QuietBackend backend;
   Machine machine;
-  OperationState state;
+  RunParts state;
 };
 
 // A text row of the graphics screen as UTF-8, without its trailing blanks.

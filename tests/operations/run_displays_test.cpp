@@ -1,5 +1,6 @@
-// The intensity raster: cells, resizing, accumulation, normalisation and the displays.
-#include "core/raster.h"
+// The intensity raster on the run screen: resizing, normalisation and the summary as the run
+// shows them, and the displays of the landing points.
+#include "operations/run_displays.h"
 
 #include <gtest/gtest.h>
 
@@ -10,139 +11,30 @@
 #include "core/receiver_cells.h"
 #include "core/run_directory.h"
 #include "operations/ray_computation.h"
-#include "operations/run_displays.h"
 #include "tests/support/operation_state.h"
+#include "tests/support/raster_run.h"
 #include "tests/support/trace_test_support.h"
 
 namespace pk {
 namespace {
 
-struct Landing {
-  float x, y, weight;
-};
+using test::ConversionRecord;
+using test::Landing;
 
-const float kCellWidth = static_cast<float>(2 * 120.0 / 100);  // 2.4 as a float
-
-// What the conversion tells on its way.
-struct ConversionRecord : RunObserver {
-  void resizingStarted() override { ++resizings; }
-  void receiverResized(double halfEdge) override { resizedTo = halfEdge; }
-  void normalisationStarted(float) override { normalised = true; }
-  int resizings = 0;
-  double resizedTo = 0;
-  bool normalised = false;
-};
-
-// A run's fields holding the given landings (the last one is the central ray), on rings of
-// the given sizes, with the graphics screen active as at the end of a ray computation.
-class RasterRun {
+// A run's fields holding the given landings, with the graphics screen active as at the end of
+// a ray computation.
+class RasterRun : public test::RasterRun {
  public:
   RasterRun(const std::vector<Landing>& landings, std::vector<int16_t> rings)
-      : machine_(backend_, dir_.path(), "") {
-    state_.optics = test::fixedOptics();
-    state_.run.dataDirectory = dir_.path();
-    state_.grid.ringCount = static_cast<int16_t>(rings.size());
-    rings.insert(rings.begin(), 0);
-    state_.grid.pointsPerRing = rings;
-    state_.grid.totalRays = static_cast<int32_t>(landings.size());
-    state_.options.outputForm = OutputForm::Points;
-    state_.options.dimensioning = Dimensioning::Keep;
+      : test::RasterRun(landings, std::move(rings)), machine_(backend_, dir().path(), "") {
     machine_.setGraphicsMode();
-    createRunFields(machine_.dataFields(), state_.grid, state_.run);
-    for (size_t r = 1; r <= landings.size(); ++r) {
-      const Landing& l = landings[r - 1];
-      x_.push_back(l.x);
-      y_.push_back(l.y);
-      weight_.push_back(l.weight);
-      const int32_t record = static_cast<int32_t>(r);
-      EXPECT_EQ(writeFieldSingle(machine_.dataFields(), state_.run.xkoordFile, record, l.x), 0);
-      EXPECT_EQ(writeFieldSingle(machine_.dataFields(), state_.run.ykoordFile, record, l.y), 0);
-      EXPECT_EQ(writeFieldSingle(machine_.dataFields(), state_.run.inullFile, record, l.weight), 0);
-    }
-    state_.optics.receiverHalfEdge = 120;
   }
-
-  void createRaster() {
-    EXPECT_EQ(createDataField(machine_.dataFields(), dataFieldPath(state_.run, "raster.dat"), "!",
-                              kRasterSize, kRasterSize, state_.run.rasterFile),
-              0);
-  }
-  float cell(int32_t i, int32_t j) {
-    float value = -1;
-    EXPECT_EQ(
-        readFieldSingle2D(machine_.dataFields(), state_.run.rasterFile, kRasterSize, i, j, value),
-        0);
-    return value;
-  }
-  std::vector<float> rasterFile() {
-    machine_.files().closeAll();
-    return test::fileElements<float>(dir_.file("raster.dat"));
-  }
-
-  // The receiver the landings were written for.
-  double halfEdge() const { return state_.optics.receiverHalfEdge; }
-  RayLandings landings() const { return {x_, y_, weight_}; }
-  // The accumulation into the raster created before, stored in it.
-  float accumulate(LanePath lanes = LanePath::Widest) {
-    RasterCells cells(fields(), state_.run.rasterFile, kRasterSize);
-    const float max = accumulateRaster(landings(), cells, halfEdge(), kCellWidth, lanes);
-    cells.store(115);
-    return max;
-  }
-  ConvertedRaster converted(Dimensioning dimensioning, RunObserver& observer) {
-    return convertToRaster(fields(), landings(), state_.grid.ringCount, dimensioning, state_.run,
-                           observer);
-  }
-  double convert(Dimensioning dimensioning, RunObserver& observer) {
-    return converted(dimensioning, observer).receiverHalfEdge;
-  }
-
   Machine& machine() { return machine_; }
-  DataFields& fields() { return machine_.dataFields(); }
-  test::OperationState& state() { return state_; }
-  const test::ScratchDirectory& dir() const { return dir_; }
 
  private:
-  test::ScratchDirectory dir_;
   test::QuietBackend backend_;
   Machine machine_;
-  test::OperationState state_;
-  std::vector<float> x_, y_, weight_;
 };
-
-TEST(Raster, LandingsFallIntoTheCellsAroundTheirCentres) {
-  RasterRun run({{0, 0, 0.25f},
-                 {-119.9f, 119.9f, 0.5f},
-                 {119.9f, -119.9f, 0.125f},
-                 {0.1f, -0.1f, 0.25f},
-                 {120, 0, 1},   // on the edge: skipped
-                 {0, -120, 1},  // likewise
-                 {0, 0, 3e-28f}},
-                {8});
-  run.createRaster();
-  const float max = run.accumulate();
-  EXPECT_EQ(run.cell(51, 51), 0.25f + 0.25f + 3e-28f);
-  EXPECT_EQ(run.cell(1, 101), 0.5f);
-  EXPECT_EQ(run.cell(101, 1), 0.125f);
-  EXPECT_EQ(run.cell(101, 51), 0);
-  EXPECT_EQ(run.cell(51, 1), 0);
-  EXPECT_EQ(max, 0.5f);
-  // Cell (i, j) is record 101 j + i of the file.
-  const std::vector<float> file = run.rasterFile();
-  EXPECT_EQ(file[101 * 101 + 1 - 1], 0.5f);
-  EXPECT_EQ(file[101 * 1 + 101 - 1], 0.125f);
-}
-
-// Landing points that are not numbers lie on no cell (the trace stores none, but the fields
-// are files).
-TEST(Raster, LandingsThatAreNotNumbersFallIntoNoCell) {
-  const float nan = std::nanf("");
-  RasterRun run({{nan, 0, 1}, {0, nan, 1}, {nan, nan, 1}, {0, 0, 0.5f}}, {8});
-  run.createRaster();
-  EXPECT_EQ(run.accumulate(), 0.5f);
-  EXPECT_EQ(run.cell(51, 51), 0.5f);
-  EXPECT_EQ(run.cell(1, 51), 0);
-}
 
 TEST(Raster, NormalisationDividesEveryCellByTheMaximum) {
   RasterRun run({{0, 0, 0.75f}, {2.4f, 0, 0.25f}, {0, 0, 0}}, {8});
@@ -190,7 +82,7 @@ TEST(Raster, ResizingTakesTheFarthestLandingLostRaysIncluded) {
     EXPECT_EQ(test::graphicsRow(run.machine(), 11),
               " * * * * *  Umdimensionierung der Größe der Empfängerfläche läuft  * * * * *");
     EXPECT_EQ(test::graphicsRow(run.machine(), 13), c.line);
-    run.machine().files().closeAll();
+    run.fields().files().closeAll();
     EXPECT_EQ(test::fileElements<int32_t>(run.dir().file("paramet.dat"))[1 + 6 - 1],
               static_cast<int32_t>(c.halfEdge));
   }
@@ -198,7 +90,7 @@ TEST(Raster, ResizingTakesTheFarthestLandingLostRaysIncluded) {
 
 TEST(Raster, ConversionWritesTheRasterTheParametersAndTheSummary) {
   RasterRun run({{60.4f, 0, 0.5f}, {-30, 30, 1}, {0, 0, 3e-28f}}, {8});
-  test::OperationState& s = run.state();
+  test::RunParts& s = run.state();
   s.options.dimensioning = Dimensioning::Resize;
   RunObserver quiet;
   RunOutcome outcome;
@@ -210,7 +102,7 @@ TEST(Raster, ConversionWritesTheRasterTheParametersAndTheSummary) {
   showRunResult(run.machine(),
                 {s.grid, outcome, summaryOfRun(setup, halfEdge), s.options.outputForm});
   const std::vector<int32_t> parameters = [&] {
-    run.machine().files().closeAll();
+    run.fields().files().closeAll();
     return test::fileElements<int32_t>(run.dir().file("paramet.dat"));
   }();
   EXPECT_EQ(parameters[1 + 6 - 1], 61);
@@ -221,19 +113,6 @@ TEST(Raster, ConversionWritesTheRasterTheParametersAndTheSummary) {
   // w = 1.22: x = -30 lies in column 26, y = 30 in row 76; that cell holds the maximum.
   EXPECT_EQ(raster[101 * 76 + 26 - 1], 1);
   EXPECT_EQ(raster[101 * 51 + 101 - 1], 0.5f);
-}
-
-TEST(Raster, WithoutAnyWeightTheRasterStaysZero) {
-  const std::vector<Landing> lost = {{1, 1, 0}, {-1, 5, 0}, {0, 0, 0}};
-  RasterRun parts(lost, {8});
-  parts.createRaster();
-  EXPECT_EQ(parts.accumulate(), 0);
-  // The whole conversion skips the normalisation: no cell becomes 0 / 0.
-  RasterRun whole(lost, {8});
-  ConversionRecord told;
-  whole.convert(Dimensioning::Keep, told);
-  EXPECT_FALSE(told.normalised);
-  for (const float v : whole.rasterFile()) ASSERT_EQ(v, 0);
 }
 
 // The screen pixel of a world point of the displays' viewport (326, 166)-(594, 434).
