@@ -14,7 +14,8 @@
 #include "base/angles.h"
 #include "core/data_field.h"
 #include "core/fixed_data.h"
-#include "tests/support/optics_test_support.h"
+#include "tests/support/data_set_checks.h"
+#include "tests/support/scratch_directory.h"
 
 namespace pk {
 namespace {
