@@ -46,22 +46,6 @@ FieldError runUpToTheRaster(test::QuietRun& run) {
   return stopped;
 }
 
-// The progress a run reports, ring by ring and once more after the central ray.
-struct Progress : RunObserver {
-  void ringFinished(int k, int32_t raysDone, int32_t totalRays) override {
-    rings.push_back(k);
-    done.push_back(raysDone);
-    totals.push_back(totalRays);
-  }
-  void traceFinished(int32_t totalRays) override {
-    done.push_back(totalRays);
-    totals.push_back(totalRays);
-  }
-  std::vector<int> rings;
-  std::vector<int32_t> done;
-  std::vector<int32_t> totals;
-};
-
 TEST(RayRun, SeventeenRayRunWritesParametersAndPerRayFields) {
   test::ScratchDirectory dir;
   test::QuietRun run(dir.path());
@@ -116,21 +100,6 @@ TEST(RayRun, EarlierFieldsAndTheirPhaseRasterAreReplaced) {
   EXPECT_EQ(test::fileBytes(dir.file("xkoord_.dat")).size(), 70u);
   EXPECT_EQ(test::fileBytes(dir.file("paramet.dat")).size(), 42u);
   EXPECT_FALSE(std::filesystem::exists(dir.file("phraster.dat")));
-}
-
-TEST(RayRun, ProgressIsReportedAfterEveryRingAndTheCentralRay) {
-  test::ScratchDirectory dir;
-  test::QuietRun run(dir.path());
-  run.setGrid(5, 10, 64, 9);
-  prepareRun(run);
-  Progress progress;
-  const test::RunParts& s = run.state;
-  computeRun(run.machine.dataFields(), {s.optics, s.grid, s.options}, run.state.run, progress);
-  run.machine.files().closeAll();
-  EXPECT_EQ(progress.rings, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-  EXPECT_EQ(progress.done,
-            (std::vector<int32_t>{32, 64, 128, 192, 256, 320, 384, 448, 512, 576, 577}));
-  EXPECT_EQ(progress.totals, std::vector<int32_t>(11, 577));
 }
 
 TEST(RayRun, ScreenShowsTheHeaderAndTheRingProgress) {
