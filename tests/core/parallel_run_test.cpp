@@ -237,7 +237,8 @@ std::vector<std::string> traceReportsRayByRay(const RunCase& c) {
 }
 
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 TEST(ParallelRun, EveryThreadCountAndLanePathWritesTheFilesAndReportsOfThePlainRun) {
