@@ -229,12 +229,7 @@ RunOutcome computeRunIntoNewFields(DataFields& fields, const RunSetup& given, Ru
 RunOutcome storeRun(DataFields& fields, const RunSetup& setup, const TracedBundle& bundle,
                     RunState& run, RunObserver& observer) {
   startRun(fields, setup, run, observer);
-  RunOutcome outcome = finishRun(fields, setup, bundle, run, observer);
-  if (!outcome.overlap) {
-    outcome.x = bundle.x;
-    outcome.y = bundle.y;
-  }
-  return outcome;
+  return finishRun(fields, setup, bundle, run, observer);
 }
 
 SummaryValues summaryOfRun(const RunSetup& setup, double receiverHalfEdge) {

@@ -91,7 +91,8 @@ RunOutcome computeRunIntoNewFields(DataFields& fields, const RunSetup& setup, Ru
                                    RunObserver& observer);
 
 // The same run for rays traced before with traceBundle on the setup's grid: the fields,
-// reports and outcome computeRun gives.
+// reports and outcome computeRun gives, but for the landing points, which stay the bundle's
+// (the outcome's x and y are left empty: a copy of them costs fresh pages no caller needs).
 RunOutcome storeRun(DataFields& fields, const RunSetup& setup, const TracedBundle& bundle,
                     RunState& run, RunObserver& observer);
 
