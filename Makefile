@@ -68,15 +68,23 @@ fuzz: build-asan
 	POLARISKOP_RANDOM_SCRIPTS=$(FUZZ_SCRIPTS) POLARISKOP_RANDOM_SEED=$$(date +%s) \
 	  build-asan/tests/test_app --gtest_filter='RandomKeyScripts.*'
 
+# web_tree BUILD_DIR DEPS_PREFIX OPTIONS: one of the two browser builds, configured and built.
+define web_tree
+	$(WEB_ENV) emcmake cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release \
+	  -DPOLARISKOP_WERROR=$(WERROR) -DBUILD_TESTING=OFF -DPOLARISKOP_PYTHON=OFF \
+	  "-DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node);--no-experimental-fetch" \
+	  -DPNG_LIBRARY=$(2)/lib/libpng.a -DPNG_PNG_INCLUDE_DIR=$(2)/include \
+	  -DZLIB_LIBRARY=$(2)/lib/libz.a -DZLIB_INCLUDE_DIR=$(2)/include $(3)
+	$(WEB_ENV) cmake --build $(1) -j$(JOBS)
+endef
+
+# Both builds into one site: single-threaded (build-web) and threaded (build-web/threads).
 web:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_PACKAGES)"
 	$(WEB_ENV) tools/web_deps.sh $(WEB_DIR)/deps
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release \
-	  -DPOLARISKOP_WERROR=$(WERROR) -DBUILD_TESTING=OFF -DPOLARISKOP_PYTHON=OFF \
-	  "-DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node);--no-experimental-fetch" \
-	  -DPNG_LIBRARY=$(WEB_PREFIX)/lib/libpng.a -DPNG_PNG_INCLUDE_DIR=$(WEB_PREFIX)/include \
-	  -DZLIB_LIBRARY=$(WEB_PREFIX)/lib/libz.a -DZLIB_INCLUDE_DIR=$(WEB_PREFIX)/include
-	$(WEB_ENV) cmake --build $(WEB_DIR) -j$(JOBS)
+	$(call web_tree,$(WEB_DIR),$(WEB_PREFIX),)
+	$(call web_tree,$(WEB_DIR)/threads,$(WEB_PREFIX)-threads,\
+	  -DPOLARISKOP_WEB_THREADS=ON -DWEB_SITE=$(CURDIR)/$(WEB_DIR)/site)
 
 # The page's tests compare it with the native command line, so both are built.
 web-test: web build

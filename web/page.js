@@ -74,6 +74,8 @@
     // Resolves once everything written so far is in the browser's storage.
     sync: function () { return Module.polariskopSync(); },
     ended: null,
+    // Which build runs: 'threaded' or 'single-threaded' (null until chosen).
+    build: null,
     home: home,
     canvas: canvas,
   };
@@ -289,8 +291,39 @@
   document.getElementById('reload').addEventListener('click', function () { location.reload(); });
   window.addEventListener('pagehide', function () { Module.polariskopSync(); });
 
-  const program = document.createElement('script');
-  program.src = 'polariskop.js';
-  document.body.appendChild(program);
+  // ---- The program. The threaded build runs the trace on every processor the browser
+  // offers, but needs shared memory, which only a cross-origin isolated page has. A host
+  // that does not send the isolation headers gets them from the service worker
+  // (isolation.js), which takes over the page after one reload; where that does not help
+  // either (no service workers, not a secure origin, the worker bypassed), the
+  // single-threaded build runs.
+  const builds = { threaded: 'polariskop-threads.js', 'single-threaded': 'polariskop.js' };
+  const isolationTried = 'polariskop-isolation-tried';
+  const serviceWorkerWait = 5000;
+  function start(build) {
+    api.build = build;
+    const program = document.createElement('script');
+    program.src = builds[build];
+    document.body.appendChild(program);
+  }
+  function isolateAndReload() {
+    sessionStorage.setItem(isolationTried, '1');
+    const timeout = new Promise(function (resolve, reject) {
+      setTimeout(reject, serviceWorkerWait, new Error('no service worker'));
+    });
+    navigator.serviceWorker.register('isolation.js')
+        .then(function () { return Promise.race([navigator.serviceWorker.ready, timeout]); })
+        .then(function () { location.reload(); },
+              function () { start('single-threaded'); });
+  }
+  if (window.crossOriginIsolated) {
+    sessionStorage.removeItem(isolationTried);
+    start('threaded');
+  } else if (navigator.serviceWorker && window.isSecureContext &&
+             !sessionStorage.getItem(isolationTried)) {
+    isolateAndReload();
+  } else {
+    start('single-threaded');
+  }
   ready.then(function () { fillTargets(); canvas.focus(); });
 })();
