@@ -6,6 +6,7 @@
 # make deb  - build, then the Debian package in build/package/
 # make web  - install what is missing, build the program for a browser into build-web/site/
 # make web-test - the browser build's tests: layer tests under node, the page in headless Chromium
+# make web-bench - the largest run in headless Chromium against the native command line
 # make fuzz - every fuzz harness for FUZZ_SECONDS (default 300), then FUZZ_SCRIPTS random
 #             key scripts (default 5000, a new seed each time) under ASan/UBSan
 
@@ -31,7 +32,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Warnings become errors with WERROR=ON (as CI builds).
 WERROR ?= OFF
 
-.PHONY: run test build build-asan deps bench format clean install deb fuzz web web-test
+.PHONY: run test build build-asan deps bench format clean install deb fuzz web web-test web-bench
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -91,6 +92,13 @@ web-test: web build
 	$(WEB_ENV) cmake --build $(WEB_DIR) -j$(JOBS) --target web_node_tests
 	/usr/bin/python3 -m pytest -q -s -p no:cacheprovider tests/web
 
+# The largest run in headless Chromium (the page's threaded and single-threaded builds)
+# against the native polariskop-cli on the same number of threads.
+WEB_BENCH_RUNS ?= 10
+web-bench: web build
+	/usr/bin/python3 bench/web_bench.py --cli build/polariskop-cli --site $(WEB_DIR)/site \
+	  --runs $(WEB_BENCH_RUNS) -- $(LARGEST_RUN)
+
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
@@ -99,7 +107,8 @@ deb: build
 
 # The benchmark programs (bench_run_stages: the stages of the largest run in one process),
 # a process's start and exit (polariskop-cli --version against a C hello-world), then the
-# largest run as a whole process (files on disk) on 1, 2 and all hardware threads.
+# largest run as a whole process (files on disk) on 1, 2 and all hardware threads. The same
+# run in a browser: make web-bench.
 LARGEST_RUN := run --fixed --radius 10 --rings 400 --outer 1024 --mirror 9 --dim r
 
 bench: build

@@ -11,7 +11,8 @@
 
   // The home directory: /home/web_user, or the path given as ?home=/some/path (each path
   // keeps its files apart in the browser's storage).
-  const chosenHome = new URLSearchParams(location.search).get('home');
+  const parameters = new URLSearchParams(location.search);
+  const chosenHome = parameters.get('home');
   const home = chosenHome && /^(\/[^/\0]+)+$/.test(chosenHome) ? chosenHome : '/home/web_user';
 
   const Module = {
@@ -48,10 +49,21 @@
       line.textContent = 'Der Speicher des Browsers nimmt die Dateien nicht: ' + why;
       line.hidden = false;
     },
-    print: function (text) { console.log(text); },
+    print: function (text) {
+      if (text.startsWith(benchmarkLine)) {
+        api.benchmark = JSON.parse(text.substring(benchmarkLine.length));
+        document.getElementById('storage').textContent = text;
+        document.getElementById('storage').hidden = false;
+      }
+      console.log(text);
+    },
     printErr: function (text) { console.error(text); },
   };
   window.Module = Module;
+  // ?benchmark=RUNS: instead of the program, the largest run of make bench is computed RUNS
+  // times (make web-bench); polariskop.benchmark then holds the times.
+  const benchmarkLine = 'polariskop-benchmark ';
+  if (parameters.get('benchmark')) Module.arguments = ['--benchmark', parameters.get('benchmark')];
 
   const api = {
     ready: ready,
@@ -76,6 +88,8 @@
     ended: null,
     // Which build runs: 'threaded' or 'single-threaded' (null until chosen).
     build: null,
+    // With ?benchmark=RUNS: [{threads, runs, fastest_ms, median_ms}, ...] once measured.
+    benchmark: null,
     home: home,
     canvas: canvas,
   };
@@ -316,7 +330,10 @@
         .then(function () { location.reload(); },
               function () { start('single-threaded'); });
   }
-  if (window.crossOriginIsolated) {
+  // ?build=single-threaded runs that build even where the threaded one could run.
+  if (parameters.get('build') === 'single-threaded') {
+    start('single-threaded');
+  } else if (window.crossOriginIsolated) {
     sessionStorage.removeItem(isolationTried);
     start('threaded');
   } else if (navigator.serviceWorker && window.isSecureContext &&
