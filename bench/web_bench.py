@@ -43,9 +43,10 @@ def browser_times(site, runs, timeout):
                              f"&build={build}&home=/tmp/benchmark-home")
                 browser.wait_for("window.polariskop && polariskop.benchmark !== null", timeout,
                                  poll=0.2)
-                if browser.evaluate("polariskop.build") != build:
-                    sys.exit(f"web_bench.py: the page ran the {browser.evaluate('polariskop.build')}"
-                             f" build, not the {build} one (is the page cross-origin isolated?)")
+                ran = browser.evaluate("polariskop.build")
+                if ran != build:
+                    sys.exit(f"web_bench.py: the page ran the {ran} build, not the {build} one"
+                             " (is the page cross-origin isolated?)")
                 for result in browser.evaluate("polariskop.benchmark"):
                     times[(build, result["threads"])] = (result["fastest_ms"], result["median_ms"])
     finally:
@@ -58,7 +59,8 @@ def native_times(cli, run, threads, runs):
     """{threads: (fastest ms, median ms)} of polariskop-cli as a process."""
     with tempfile.TemporaryDirectory() as out:
         report = Path(out) / "hyperfine.json"
-        command = " ".join([cli] + run + ["--out", str(Path(out) / "run"), "--threads", "{threads}"])
+        command = " ".join([cli, *run, "--out", str(Path(out) / "run"), "--threads",
+                            "{threads}"])
         subprocess.run(["hyperfine", "-N", "--style", "none", "--warmup", "2", "--runs", str(runs),
                         "-L", "threads", ",".join(str(t) for t in threads), "--export-json",
                         str(report), command], check=True, stdout=subprocess.DEVNULL)

@@ -38,9 +38,14 @@ std::string endNote(const std::string& recoveryFile) {
   return recoveryFile.empty() ? "" : "geänderte Optikdaten gesichert in " + recoveryFile;
 }
 
+// The runs before the timed ones: the browser compiles the program quickly at first and
+// well a little later.
+constexpr int kWarmUpRuns = 2;
+
 // The largest run of make bench (fixed data, mirror 9, R = 10, N = 400, M = 1024, the
 // receiver resized), its fields created and computed into a fresh data directory of the
-// page's memory (not the stored home): the milliseconds of each of `runs` runs.
+// page's memory (not the stored home): the milliseconds of each of `runs` runs after the
+// warm-up ones.
 std::vector<double> timesOfLargestRun(int threads, int runs) {
   const pk::OpticsDataSet optics = pk::fixedData();
   const pk::BundleGrid grid = pk::makeBundleGrid(10, 400, 1024);
@@ -51,7 +56,7 @@ std::vector<double> timesOfLargestRun(int threads, int runs) {
   const pk::RunSetup setup{optics, grid, options, threads};
   const std::string directory = "/tmp/largest-run";
   std::vector<double> times;
-  for (int r = 0; r < runs; ++r) {
+  for (int r = 0; r < kWarmUpRuns + runs; ++r) {
     std::filesystem::create_directories(directory);
     pk::DataFields fields(directory);
     pk::RunState run;
@@ -61,7 +66,7 @@ std::vector<double> timesOfLargestRun(int threads, int runs) {
     pk::createRunFields(fields, grid, run);
     pk::computeRun(fields, setup, run, quiet);
     fields.files().closeAll();
-    times.push_back(emscripten_get_now() - start);
+    if (r >= kWarmUpRuns) times.push_back(emscripten_get_now() - start);
     std::filesystem::remove_all(directory);
   }
   return times;
