@@ -7,6 +7,8 @@ self.addEventListener('activate', function (event) { event.waitUntil(self.client
 self.addEventListener('fetch', function (event) {
   const request = event.request;
   if (new URL(request.url).origin !== self.location.origin) return;
+  // The browser itself may ask for a cached copy only, which fetch refuses outside 'same-origin'.
+  if (request.cache === 'only-if-cached' && request.mode !== 'same-origin') return;
   event.respondWith(fetch(request).then(function (response) {
     if (response.type === 'opaqueredirect' || response.status === 0) return response;
     const headers = new Headers(response.headers);
