@@ -313,3 +313,18 @@ def test_page_not_isolated_runs_the_single_threaded_build(plain_site_url, browse
     browser.call("Network.enable")
     browser.call("Network.setBypassServiceWorker", bypass=True)
     assert build_chosen(browser, page_at(plain_site_url, tmp_path)) == ("single-threaded", False)
+
+
+@pytest.mark.parametrize("build", BUILDS)
+def test_benchmark_mode_times_the_largest_run(build, site_url, browser, tmp_path):
+    # make web-bench's measurement: the threaded build on one thread and on one per
+    # processor the browser offers, the single-threaded build on its one.
+    browser.call("Page.navigate", url=page_at(site_url, tmp_path, build) + "&benchmark=1")
+    browser.wait_for("window.polariskop !== undefined && polariskop.benchmark !== null",
+                     timeout=120)
+    assert browser.evaluate("polariskop.build") == build
+    results = browser.evaluate("polariskop.benchmark")
+    processors = browser.evaluate("navigator.hardwareConcurrency")
+    expected = [1, processors] if build == "threaded" and processors > 1 else [1]
+    assert [r["threads"] for r in results] == expected
+    assert all(r["runs"] == 1 and 0 < r["fastest_ms"] == r["median_ms"] for r in results)
