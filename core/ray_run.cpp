@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <functional>
-#include <future>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "core/bundle_trace.h"
@@ -195,15 +196,41 @@ RunOutcome finishRunOf(DataFields& fields, const RunSetup& setup, TracedBundle b
   return outcome;
 }
 
-// createRunFields on a thread of its own; at once where no thread can be started.
-std::future<void> runFieldsCreatedAside(DataFields& fields, const BundleGrid& grid, RunState& run) {
-  try {
-    return std::async(std::launch::async, [&] { createRunFields(fields, grid, run); });
-  } catch (const std::system_error&) {
-    createRunFields(fields, grid, run);
-    return {};
+// createRunFields on a thread of its own while the rays are traced; at once where no thread
+// can be started. (Not std::async: where threads cannot be started, as in the browser's
+// single-threaded build, std::async neither throws nor returns.)
+class FieldsCreatedAside {
+ public:
+  FieldsCreatedAside(DataFields& fields, const BundleGrid& grid, RunState& run) {
+    const auto create = [this, &fields, &grid, &run] {
+      try {
+        createRunFields(fields, grid, run);
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+    };
+    try {
+      thread_ = std::thread(create);
+    } catch (const std::system_error&) {
+      create();
+    }
   }
-}
+  FieldsCreatedAside(const FieldsCreatedAside&) = delete;
+  FieldsCreatedAside& operator=(const FieldsCreatedAside&) = delete;
+  ~FieldsCreatedAside() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Returns once the fields are made; throws what making them threw.
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -217,11 +244,11 @@ RunOutcome computeRun(DataFields& fields, const RunSetup& given, RunState& run,
 
 RunOutcome computeRunIntoNewFields(DataFields& fields, const RunSetup& given, RunState& run,
                                    RunObserver& observer) {
-  std::future<void> created = runFieldsCreatedAside(fields, given.grid, run);
+  FieldsCreatedAside created(fields, given.grid, run);
   std::optional<WorkerPool> ownWorkers;
   const RunSetup setup = withWorkers(given, ownWorkers);
   TracedBundle bundle = traceRun(setup);
-  if (created.valid()) created.get();
+  created.wait();
   startRun(fields, setup, run, observer);
   return finishRunOf(fields, setup, std::move(bundle), run, observer);
 }
