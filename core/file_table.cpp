@@ -74,9 +74,22 @@ void CachedFile::measure() {
   size_ = regular ? static_cast<uint64_t>(st.st_size) : 0;
   cachesWrites_ = writable_ && regular;
   cachedWriteEnd_ = 0;
+  grewPastAGap_ = false;
   if (!cachesWrites_ || size_ == 0) return;
   const off_t hole = ::lseek(fd_, 0, SEEK_HOLE);
   if (hole >= 0) cachedWriteEnd_ = std::min(size_, static_cast<uint64_t>(hole));
+}
+
+// After the file grew past a gap, a write inside it asks the file system once how far the
+// allocated part now reaches (as measure does at the opening), so that a raster written
+// column by column beyond its end is cached from its second column on. A write into a real
+// hole still goes to disk.
+void CachedFile::learnAllocatedPart() {
+  if (!grewPastAGap_) return;
+  grewPastAGap_ = false;
+  const off_t hole = ::lseek(fd_, static_cast<off_t>(cachedWriteEnd_), SEEK_HOLE);
+  if (hole >= 0)
+    cachedWriteEnd_ = std::max(cachedWriteEnd_, std::min(size_, static_cast<uint64_t>(hole)));
 }
 
 RecordIo CachedFile::readSlow(uint64_t offset, void* out, uint32_t width) {
@@ -96,6 +109,7 @@ RecordIo CachedFile::readSlow(uint64_t offset, void* out, uint32_t width) {
 }
 
 RecordIo CachedFile::writeSlow(uint64_t offset, const void* in, uint32_t width) {
+  if (offset + width > cachedWriteEnd_ && offset + width <= size_) learnAllocatedPart();
   if (offset + width > cachedWriteEnd_) return writeThrough(offset, in, width);
   const auto* from = static_cast<const uint8_t*>(in);
   while (width > 0) {
@@ -119,9 +133,14 @@ RecordIo CachedFile::writeThrough(uint64_t offset, const void* in, uint64_t coun
   uint64_t written = 0;
   const RecordIo result = writeAll(fd_, from, count, offset, written);
   const uint64_t end = offset + written;
+  // Written without a gap after the allocated part: that part now reaches further. Past a
+  // gap, the file system allocates whole blocks, so the gap may be allocated too.
+  if (cachesWrites_ && offset <= cachedWriteEnd_) {
+    cachedWriteEnd_ = std::max(cachedWriteEnd_, end);
+  } else if (cachesWrites_ && end > size_) {
+    grewPastAGap_ = true;
+  }
   size_ = std::max(size_, end);
-  // Written without a gap after the allocated part: that part now reaches further.
-  if (cachesWrites_ && offset <= cachedWriteEnd_) cachedWriteEnd_ = std::max(cachedWriteEnd_, end);
   for (Page& page : pages_) {
     if (page.index == kNoPage) continue;
     const uint64_t base = page.index << kPageShift;
@@ -209,6 +228,7 @@ void CachedFile::truncated() {
   }
   size_ = 0;
   cachedWriteEnd_ = 0;
+  grewPastAGap_ = false;
 }
 
 void CachedFile::offerDescriptor(int descriptor, bool writable) {

@@ -109,6 +109,7 @@ class CachedFile {
   RecordIo load(Page& page, uint64_t index);
   RecordIo writeBack(Page& page);
   void measure();
+  void learnAllocatedPart();
 
   int fd_;
   bool writable_;
@@ -117,6 +118,7 @@ class CachedFile {
   uint64_t size_ = 0;            // the file's length on disk
   bool cachesWrites_ = false;    // a writable regular file
   uint64_t cachedWriteEnd_ = 0;  // writes below this may wait in the cache
+  bool grewPastAGap_ = false;    // the file may now be allocated beyond cachedWriteEnd_
   uint64_t useClock_ = 0;
   std::array<Page, kPageCount> pages_;
   Page* hot_ = &pages_[0];
