@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/data_field.h"
 #include "core/field_sites.h"
@@ -40,21 +41,27 @@ void drawCell(GraphicsScreen& screen, int32_t i, int32_t j, int level) {
   }
 }
 
-// The three bytes of one printed column: the band's screen rows from the top, each on
-// pinsPerRow pins, pin 1 in the most significant bit of the first byte.
-void appendColumn(const GraphicsScreen& screen, const HardcopyVariant& variant, int x, int bandTop,
-                  int y2, std::string& line) {
-  uint32_t pins = 0;
-  int pin = 0;
-  for (int y = bandTop; y < bandTop + variant.rowsPerBand; ++y) {
-    const bool dot = y <= y2 && screen.pixel(x, y) != 0;
-    for (int repeat = 0; repeat < variant.pinsPerRow; ++repeat, ++pin) {
-      if (dot) pins |= 0x800000u >> pin;
+// The 24 pins of each printed column x1 .. x2 of one band, pin 1 in the most significant
+// bit: the band's screen rows from the top, each on pinsPerRow pins. Rows below y2 and
+// pixels off the screen print no dots. Row by row, as the screen holds its pixels.
+std::vector<uint32_t> bandPins(const GraphicsScreen& screen, const HardcopyVariant& variant, int x1,
+                               int x2, int y2, int bandTop) {
+  std::vector<uint32_t> pins(static_cast<size_t>(std::max(0, x2 - x1 + 1)), 0);
+  const int left = std::max(x1, 0), right = std::min(x2, GraphicsScreen::kWidth - 1);
+  for (int row = 0; row < variant.rowsPerBand; ++row) {
+    const int y = bandTop + row;
+    if (y > y2 || y < 0 || y >= GraphicsScreen::kHeight) continue;
+    uint32_t rowPins = 0;
+    for (int repeat = 0; repeat < variant.pinsPerRow; ++repeat) {
+      rowPins |= 0x800000u >> (row * variant.pinsPerRow + repeat);
+    }
+    const uint8_t* pixels =
+        screen.pixels().data() + static_cast<size_t>(y) * GraphicsScreen::kWidth;
+    for (int x = left; x <= right; ++x) {
+      if (pixels[x] != 0) pins[static_cast<size_t>(x - x1)] |= rowPins;
     }
   }
-  line += static_cast<char>(pins >> 16);
-  line += static_cast<char>((pins >> 8) & 0xFF);
-  line += static_cast<char>(pins & 0xFF);
+  return pins;
 }
 
 std::string bandLine(const GraphicsScreen& screen, const HardcopyVariant& variant, int x1, int x2,
@@ -63,7 +70,11 @@ std::string bandLine(const GraphicsScreen& screen, const HardcopyVariant& varian
   std::string line{kEsc, '*', static_cast<char>(variant.mode), static_cast<char>(columns & 0xFF),
                    static_cast<char>((columns >> 8) & 0xFF)};
   line.append(3 * static_cast<size_t>(marginColumns), '\0');
-  for (int x = x1; x <= x2; ++x) appendColumn(screen, variant, x, bandTop, y2, line);
+  for (const uint32_t pins : bandPins(screen, variant, x1, x2, y2, bandTop)) {
+    line += static_cast<char>(pins >> 16);
+    line += static_cast<char>((pins >> 8) & 0xFF);
+    line += static_cast<char>(pins & 0xFF);
+  }
   line += "\r\n";
   return line;
 }
