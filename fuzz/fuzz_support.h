@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pk::fuzz {
 
@@ -39,11 +40,22 @@ inline const std::string& scratchDirectory() {
   return dir;
 }
 
+// The directory with nothing in it, created where it is missing: what the last input left
+// there is removed, and the directory itself stays.
+inline void emptyDirectory(const std::string& dir) {
+  std::error_code ignored;
+  if (std::filesystem::create_directories(dir, ignored)) return;
+  std::vector<std::filesystem::path> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ignored)) {
+    entries.push_back(entry.path());
+  }
+  // A link goes, never what it leads to.
+  for (const auto& entry : entries) std::filesystem::remove_all(entry, ignored);
+}
+
 inline std::string freshScratchDirectory() {
   const std::string& dir = scratchDirectory();
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-  std::filesystem::create_directories(dir);
+  emptyDirectory(dir);
   return dir;
 }
 
