@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "core/file_writing.h"
 
@@ -308,6 +309,70 @@ bool FileTable::openForRecords(int16_t number, const std::string& path, int reco
   }
   entries_[number] = Entry{adopt(fd, writable, path), static_cast<uint32_t>(recordLength)};
   return true;
+}
+
+RecordIo FileTable::locateInSeries(int16_t number, const RecordSeries& records, int32_t k,
+                                   uint32_t width, uint64_t& offset) const {
+  const int64_t record = records.first + int64_t{records.stride} * k;
+  if (record < INT32_MIN || record > INT32_MAX) return RecordIo::BadRecord;
+  return locate(number, static_cast<int32_t>(record), width, offset);
+}
+
+// Where the first and the last record of a series can be transferred, so can every one
+// between them: the first one's offset, from which the others are counted on.
+std::optional<uint64_t> FileTable::offsetOfWholeSeries(int16_t number, const RecordSeries& records,
+                                                       uint32_t width) const {
+  uint64_t first = 0, last = 0;
+  if (records.count <= 0 || locateInSeries(number, records, 0, width, first) != RecordIo::Ok ||
+      locateInSeries(number, records, records.count - 1, width, last) != RecordIo::Ok) {
+    return std::nullopt;
+  }
+  return first;
+}
+
+// transfer(offset, at) for each record of the series in turn (at: where its bytes are in the
+// caller's), while each succeeds.
+template <typename Transfer>
+RecordIo FileTable::eachRecordOf(int16_t number, const RecordSeries& records, uint32_t width,
+                                 Transfer&& transfer) {
+  const std::optional<uint64_t> first = offsetOfWholeSeries(number, records, width);
+  const int64_t step = first ? int64_t{entries_[number].recordLength} * records.stride : 0;
+  for (int32_t k = 0; k < records.count; ++k) {
+    uint64_t offset = 0;
+    if (first) {
+      offset = static_cast<uint64_t>(static_cast<int64_t>(*first) + step * k);
+    } else {
+      const RecordIo where = locateInSeries(number, records, k, width, offset);
+      if (where != RecordIo::Ok) return where;
+    }
+    const RecordIo io = transfer(offset, static_cast<size_t>(k) * width);
+    if (io != RecordIo::Ok) return io;
+  }
+  return RecordIo::Ok;
+}
+
+RecordIo FileTable::readRecordSeries(int16_t number, const RecordSeries& records, void* out,
+                                     uint32_t width) {
+  auto* to = static_cast<uint8_t*>(out);
+  if (records.stride == 1) {
+    // Whole neighbouring records: one copy.
+    const uint64_t bytes = uint64_t{width} * static_cast<uint64_t>(std::max(records.count, 0));
+    const std::optional<uint64_t> first = offsetOfWholeSeries(number, records, width);
+    if (first && width == entries_[number].recordLength && bytes <= UINT32_MAX) {
+      return entries_[number].file->read(*first, to, static_cast<uint32_t>(bytes));
+    }
+  }
+  return eachRecordOf(number, records, width, [&](uint64_t offset, size_t at) {
+    return entries_[number].file->read(offset, to + at, width);
+  });
+}
+
+RecordIo FileTable::writeRecordSeries(int16_t number, const RecordSeries& records, const void* in,
+                                      uint32_t width) {
+  const auto* from = static_cast<const uint8_t*>(in);
+  return eachRecordOf(number, records, width, [&](uint64_t offset, size_t at) {
+    return entries_[number].file->write(offset, from + at, width);
+  });
 }
 
 bool FileTable::close(int16_t number) {

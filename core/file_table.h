@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace pk {
@@ -25,6 +26,14 @@ enum class RecordIo {
   BadRecord,      // record below 1, or its byte offset beyond 32 bits
   DiskFull,
   Failed,  // any other failure of the file system
+};
+
+// Records first, first + stride, ... (count of them), as a line of a raster of two-index
+// records is addressed.
+struct RecordSeries {
+  int64_t first;
+  int32_t stride;
+  int32_t count;
 };
 
 // One file on disk with its page cache; shared by all numbers open on the same file.
@@ -182,6 +191,13 @@ class FileTable {
     return entries_[number].file->writeRange(offset, in, bytes);
   }
 
+  // The records of a series, each width bytes of out (or in) one after the other, in order:
+  // what as many record transfers do, up to the first that fails (a record beyond 32 bits
+  // is a bad one).
+  RecordIo readRecordSeries(int16_t number, const RecordSeries& records, void* out, uint32_t width);
+  RecordIo writeRecordSeries(int16_t number, const RecordSeries& records, const void* in,
+                             uint32_t width);
+
   // Flush and close one file or all of them; false (and a line on stderr) when data could
   // not be written.
   bool close(int16_t number);
@@ -208,6 +224,14 @@ class FileTable {
     if (offset > UINT32_MAX) return RecordIo::BadRecord;
     return RecordIo::Ok;
   }
+
+  RecordIo locateInSeries(int16_t number, const RecordSeries& records, int32_t k, uint32_t width,
+                          uint64_t& offset) const;
+  std::optional<uint64_t> offsetOfWholeSeries(int16_t number, const RecordSeries& records,
+                                              uint32_t width) const;
+  template <typename Transfer>
+  RecordIo eachRecordOf(int16_t number, const RecordSeries& records, uint32_t width,
+                        Transfer&& transfer);
 
   std::shared_ptr<CachedFile> adopt(int descriptor, bool writable, const std::string& path);
 

@@ -104,13 +104,12 @@ void normaliseRaster(RasterCells& cells, float max) {
 }
 
 void normaliseRaster(DataFields& fields, int16_t rasterFile, float max, int32_t n) {
-  for (int32_t i = 1; i <= n; ++i) {
-    for (int32_t j = 1; j <= n; ++j) {
-      float c = fields.readSingle2D(rasterFile, n, i, j, site::conversion::kNormaliseRead);
-      c = c / max;
-      fields.writeSingle2D(rasterFile, n, i, j, c, site::conversion::kNormalise);
-    }
-  }
+  // Cell (i, j) is record n * j + i: records n + 1 .. n * n + n.
+  const RecordSeries cells{int64_t{n} + 1, 1, n * n};
+  std::vector<float> values =
+      fields.readSingleSeries(rasterFile, cells, site::conversion::kNormaliseRead);
+  for (float& c : values) c = c / max;
+  fields.writeSingles(rasterFile, n + 1, values, site::conversion::kNormalise);
 }
 
 }  // namespace pk

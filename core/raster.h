@@ -71,7 +71,8 @@ float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, fl
 
 // Divides every cell by max.
 void normaliseRaster(RasterCells& cells, float max);
-// Divides every cell of the open raster.dat by max, element by element.
+// Divides every cell of the open raster.dat by max: all cells read, then written in one
+// transfer (see DataFields::writeSingles), with the codes and sites of the element transfers.
 void normaliseRaster(DataFields& fields, int16_t rasterFile, float max, int32_t n);
 
 }  // namespace pk
