@@ -2,13 +2,14 @@
 // What the harnesses share: a scratch directory of their own for the files an input becomes
 // (in memory-backed /dev/shm where there is one), and a check that aborts with its reason, so
 // that libFuzzer keeps the input as a finding.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,9 +60,19 @@ inline std::string freshScratchDirectory() {
   return dir;
 }
 
+// The bytes of a regular file, in one read of its length; none for anything else.
 inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    bytes.resize(static_cast<size_t>(status.st_size));
+    const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+    bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  }
+  ::close(fd);
+  return bytes;
 }
 
 inline void writeFile(const std::string& path, std::string_view bytes) {
