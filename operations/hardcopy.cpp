@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ void drawCell(GraphicsScreen& screen, int32_t i, int32_t j, int level) {
   }
 }
 
+bool eightDark(const uint8_t* pixels) {
+  uint64_t eight = 0;
+  std::memcpy(&eight, pixels, sizeof eight);
+  return eight == 0;
+}
+
 // The 24 pins of each printed column x1 .. x2 of one band, pin 1 in the most significant
 // bit: the band's screen rows from the top, each on pinsPerRow pins. Rows below y2 and
 // pixels off the screen print no dots. Row by row, as the screen holds its pixels.
@@ -58,6 +65,11 @@ std::vector<uint32_t> bandPins(const GraphicsScreen& screen, const HardcopyVaria
     const uint8_t* pixels =
         screen.pixels().data() + static_cast<size_t>(y) * GraphicsScreen::kWidth;
     for (int x = left; x <= right; ++x) {
+      // Most of a printed screen is dark: eight dark pixels are passed at once.
+      if (right - x >= 7 && eightDark(pixels + x)) {
+        x += 7;
+        continue;
+      }
       if (pixels[x] != 0) pins[static_cast<size_t>(x - x1)] |= rowPins;
     }
   }
