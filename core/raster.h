@@ -52,6 +52,8 @@ class RasterCells {
   // Cell (i, j) of every record as a map.
   RasterMap map() const;
   void setAt(int32_t record, float value, int16_t site);
+  // Divides the cells of column i by max, j from 1 to n, each as setAt does.
+  void divideColumn(int32_t i, float max, int16_t site);
   // Writes the cells of the field as created; a failure at site.
   void store(int16_t site);
   // The same after a failed write, which alone is told.
