@@ -178,7 +178,8 @@ void rayComputation(const std::string& dir) {
   pk::RunObserver quiet;
   try {
     pk::createRunFields(fields, grid, run);
-    pk::storeRun(fields, {optics, grid, options}, smallBundle(), run, quiet);
+    // Two threads write the per-ray fields side by side, as many do.
+    pk::storeRun(fields, {optics, grid, options, 2}, smallBundle(), run, quiet);
   } catch (const pk::FieldError&) {
   }
   fields.files().closeAll();
