@@ -342,13 +342,29 @@ void DataFields::writeSingles(int16_t file, int32_t firstRecord, const std::vect
   require(resultCode(io, true), site, file);
 }
 
+namespace {
+
+// In memory the values of a little-endian processor already are their records.
+template <typename T>
+std::vector<T> readSeries(DataFields& fields, int16_t file, const RecordSeries& records,
+                          int16_t site) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are little-endian");
+  std::vector<T> values(static_cast<size_t>(std::max(records.count, 0)));
+  const RecordIo io = fields.files().readRecordSeries(file, records, values.data(), sizeof(T));
+  fields.require(resultCode(io, false), site, file);
+  return values;
+}
+
+}  // namespace
+
+std::vector<int32_t> DataFields::readLongSeries(int16_t file, const RecordSeries& records,
+                                                int16_t site) {
+  return readSeries<int32_t>(*this, file, records, site);
+}
+
 std::vector<float> DataFields::readSingleSeries(int16_t file, const RecordSeries& records,
                                                 int16_t site) {
-  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are little-endian");
-  std::vector<float> values(static_cast<size_t>(std::max(records.count, 0)));
-  require(resultCode(files_.readRecordSeries(file, records, values.data(), sizeof(float)), false),
-          site, file);
-  return values;
+  return readSeries<float>(*this, file, records, site);
 }
 
 void DataFields::writeSingleSeries(int16_t file, const RecordSeries& records, const float* values,

@@ -129,6 +129,7 @@ class DataFields {
                     int16_t site);
   // The records of a series in a field of 4-byte records, read (written) one by one in
   // order: the values, and any failure's code, of as many element transfers.
+  std::vector<int32_t> readLongSeries(int16_t file, const RecordSeries& records, int16_t site);
   std::vector<float> readSingleSeries(int16_t file, const RecordSeries& records, int16_t site);
   void writeSingleSeries(int16_t file, const RecordSeries& records, const float* values,
                          int16_t site);
