@@ -1,6 +1,7 @@
 #include "operations/hardcopy.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -33,12 +34,25 @@ constexpr const char* kDotPatterns[16][4] = {
     {"XXXX", "XXXX", "XXX.", "XXXX"}, {"XXXX", "XXXX", "XXXX", "XXXX"},
 };
 
+// The dots of each level 0 to 16 as 16 bits, bit 4 row + column.
+const std::array<uint16_t, 17>& dotMasks() {
+  static const std::array<uint16_t, 17> masks = [] {
+    std::array<uint16_t, 17> m{};
+    for (int level = 1; level <= 16; ++level) {
+      for (int dot = 0; dot < 16; ++dot) {
+        if (hasDot(level, dot / 4, dot % 4)) m[level] |= static_cast<uint16_t>(1u << dot);
+      }
+    }
+    return m;
+  }();
+  return masks;
+}
+
 // Cell (i, j) covers world x 4i - 3 .. 4i and world y 4j - 3 .. 4j, y upwards.
 void drawCell(GraphicsScreen& screen, int32_t i, int32_t j, int level) {
-  for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      if (hasDot(level, row, column)) screen.plot(4 * i - 3 + column, 4 * j - row, kDotColour);
-    }
+  const uint16_t dots = level >= 1 && level <= 16 ? dotMasks()[static_cast<size_t>(level)] : 0;
+  for (int dot = 0; dots >> dot != 0; ++dot) {
+    if ((dots >> dot & 1u) != 0) screen.plot(4 * i - 3 + dot % 4, 4 * j - dot / 4, kDotColour);
   }
 }
 
