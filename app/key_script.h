@@ -1,50 +1,20 @@
 #pragma once
-// Running the real program (or any operation) on the headless machine from a key script.
-// The script format is the one of the project's design notes: type, key, alt, alt+X,
-// altdown, altup, wait, expect, screen, png, expect-exit, clock, comments.
+// Running the real program (or any operation with the program state) on the headless machine
+// from a key script (platform/headless/script_run.h).
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/program_state.h"
-#include "platform/graphics_screen.h"
-#include "platform/headless/headless_backend.h"
+#include "platform/headless/script_run.h"
 #include "platform/machine.h"
-#include "platform/text_screen.h"
 
 namespace pk {
 
-// A key script is read whole, up to this size.
-inline constexpr size_t kMostKeyScriptBytes = size_t{16} << 20;
-
-struct ReplayOptions {
-  std::string directory;    // start directory; empty: the process's working directory
-  std::string printerFile;  // printer target; empty: drucker.prn in the start directory
-};
-
-struct ReplayResult {
-  int status = 0;             // 0 script done or program ended, 1 expect failed or bad script
-  std::string message;        // why it failed, with the script line number and the screen
-  bool programEnded = false;  // the program (or body) is over, however it ended
-  bool scriptRanOut = false;  // it was ended because the script ran out while it waited
-  int exitStatus = 0;         // the program's own, once it has ended: 1 after an error end
-};
-
-// The actions of a key script; false with "line N: ..." in error for a malformed line.
-bool parseKeyScript(const std::string& script, std::vector<ScriptAction>& actions,
-                    std::string& error);
-
-// One headless run: the back end, the machine, the program state, and what happened.
-// snapshots holds what the screen showed at each `screen NAME` line (ScreenSnapshot).
-struct ScriptSession {
-  ScriptSession(const std::string& script, const ReplayOptions& options);
-  HeadlessBackend backend;
-  Machine machine;
+// One headless run with the program state.
+struct ScriptSession : ScriptRun {
+  using ScriptRun::ScriptRun;
   ProgramState state;
-  ReplayResult result;
-  std::map<std::string, ScreenSnapshot>& snapshots;
 };
 
 using ProgramBody = std::function<void(Machine&, ProgramState&)>;

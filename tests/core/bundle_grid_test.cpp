@@ -6,7 +6,7 @@
 
 #include "core/optics_data_set.h"
 #include "core/trace_plan.h"
-#include "tests/support/trace_test_support.h"
+#include "tests/support/fixed_optics.h"
 
 namespace pk {
 namespace {

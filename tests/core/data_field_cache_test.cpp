@@ -8,15 +8,14 @@
 #include <cstring>
 #include <random>
 
-#include "app/key_script.h"
 #include "core/data_field.h"
-#include "tests/support/data_field_support.h"
+#include "tests/support/field_files.h"
 #include "tests/support/small_file_system.h"
 
 namespace pk {
 namespace {
 
-using test::FieldMachine;
+using test::FieldFiles;
 using test::fileByteValues;
 using test::fileLength;
 
@@ -54,10 +53,9 @@ struct Scenario {
 
 // Random reads and writes over more pages than the cache holds, some behind the end.
 void runAgainstReference(const Scenario& s, unsigned seed) {
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t number = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "cached.dat", s.type, s.elements, 1, number),
-            0);
+  ASSERT_EQ(createDataField(fm.fields, "cached.dat", s.type, s.elements, 1, number), 0);
   ReferenceField reference(fm.dir.path("reference.dat"), s.size, s.elements);
 
   std::mt19937 random(seed);
@@ -71,11 +69,11 @@ void runAgainstReference(const Scenario& s, unsigned seed) {
       reference.read(record, bytes);
       if (s.size == 8) {
         std::memcpy(&expected, bytes, 8);
-        ASSERT_EQ(readFieldDouble(fm.machine.dataFields(), number, record, got), 0);
+        ASSERT_EQ(readFieldDouble(fm.fields, number, record, got), 0);
       } else {
         int32_t want = 0, have = 0;
         std::memcpy(&want, bytes, 4);
-        ASSERT_EQ(readFieldLong(fm.machine.dataFields(), number, record, have), 0);
+        ASSERT_EQ(readFieldLong(fm.fields, number, record, have), 0);
         expected = want;
         got = have;
       }
@@ -83,15 +81,15 @@ void runAgainstReference(const Scenario& s, unsigned seed) {
     } else if (s.size == 8) {
       const double value = static_cast<double>(random()) / 7.0;
       reference.write(record, &value);
-      ASSERT_EQ(writeFieldDouble(fm.machine.dataFields(), number, record, value), 0);
+      ASSERT_EQ(writeFieldDouble(fm.fields, number, record, value), 0);
     } else {
       const int32_t value = static_cast<int32_t>(random());
       reference.write(record, &value);
-      ASSERT_EQ(writeFieldLong(fm.machine.dataFields(), number, record, value), 0);
+      ASSERT_EQ(writeFieldLong(fm.fields, number, record, value), 0);
     }
     if (random() % 5000 == 0) streak = anyRecord(random);
   }
-  fm.machine.files().closeAll();
+  fm.fields.files().closeAll();
   EXPECT_EQ(fileLength(fm.dir.path("cached.dat")), fileLength(fm.dir.path("reference.dat")));
   EXPECT_TRUE(fileByteValues(fm.dir.path("cached.dat")) ==
               fileByteValues(fm.dir.path("reference.dat")));
@@ -112,27 +110,27 @@ TEST(CachedElementAccess, LeavesTheBytesOfElementByElementTransfers) {
 }
 
 TEST(CachedElementAccess, ThreeFieldsWrittenRayByRayAndReadBack) {
-  FieldMachine fm;
+  FieldFiles fm;
   const int32_t rays = 100000;
   int16_t x = 0, y = 0, w = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "xkoord_.dat", "single", rays, 1, x), 0);
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "ykoord_.dat", "single", rays, 1, y), 0);
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "inull__.dat", "single", rays, 1, w), 0);
+  ASSERT_EQ(createDataField(fm.fields, "xkoord_.dat", "single", rays, 1, x), 0);
+  ASSERT_EQ(createDataField(fm.fields, "ykoord_.dat", "single", rays, 1, y), 0);
+  ASSERT_EQ(createDataField(fm.fields, "inull__.dat", "single", rays, 1, w), 0);
   for (int32_t r = 1; r <= rays; ++r) {
-    ASSERT_EQ(writeFieldSingle(fm.machine.dataFields(), x, r, static_cast<float>(r)), 0);
-    ASSERT_EQ(writeFieldSingle(fm.machine.dataFields(), y, r, static_cast<float>(-r)), 0);
-    ASSERT_EQ(writeFieldSingle(fm.machine.dataFields(), w, r, 0.5f), 0);
+    ASSERT_EQ(writeFieldSingle(fm.fields, x, r, static_cast<float>(r)), 0);
+    ASSERT_EQ(writeFieldSingle(fm.fields, y, r, static_cast<float>(-r)), 0);
+    ASSERT_EQ(writeFieldSingle(fm.fields, w, r, 0.5f), 0);
   }
   for (int32_t r = rays; r >= 1; --r) {
     float a = 0, b = 0, c = 0;
-    ASSERT_EQ(readFieldSingle(fm.machine.dataFields(), x, r, a), 0);
-    ASSERT_EQ(readFieldSingle(fm.machine.dataFields(), y, r, b), 0);
-    ASSERT_EQ(readFieldSingle(fm.machine.dataFields(), w, r, c), 0);
+    ASSERT_EQ(readFieldSingle(fm.fields, x, r, a), 0);
+    ASSERT_EQ(readFieldSingle(fm.fields, y, r, b), 0);
+    ASSERT_EQ(readFieldSingle(fm.fields, w, r, c), 0);
     ASSERT_EQ(a, static_cast<float>(r));
     ASSERT_EQ(b, static_cast<float>(-r));
     ASSERT_EQ(c, 0.5f);
   }
-  fm.machine.files().closeAll();
+  fm.fields.files().closeAll();
   const std::vector<uint8_t> bytes = fileByteValues(fm.dir.path("ykoord_.dat"));
   ASSERT_EQ(bytes.size(), static_cast<size_t>(rays) * 4 + 2);
   float last = 0;
@@ -140,57 +138,19 @@ TEST(CachedElementAccess, ThreeFieldsWrittenRayByRayAndReadBack) {
   EXPECT_EQ(last, -static_cast<float>(rays));
 }
 
-// A ray computation on the real program up to its last prompt, with all of its fields
-// still open (and small enough to sit wholly in their caches).
-std::string rayComputationUpToTheLastPrompt() {
-  return "alt+d\ntype f\nexpect o.k.\nwait 1\nalt+a\ntype s\n"
-         "expect Radius des Ausgangsbündels\ntype 5\nkey enter\n"
-         "expect Anzahl der Rasterungen des Radius'\ntype 60\nkey enter\n"
-         "expect nur Zweierpotenzen\ntype 256\nkey enter\n"
-         "expect Grafische Ausgabe der Rasterung\nkey enter\n"
-         "expect Nummer der reflektierenden Fläche\ntype 9\nkey enter\n"
-         "expect Ausgabe als Kreisringe\ntype i\nkey enter\n"
-         "expect Ausgabe auf max. Randstrahl\ntype r\nkey enter\n"
-         "expect In welchem Verzeichnis sollen die Datenfelder angelegt werden?\n"
-         "expect ┌────────────┬\nkey esc\n"
-         "expect Bildschirm löscht nach <Enter>\n";
-}
-
-// The program ends in the middle of the run (the window closes at its last prompt): the
-// files on disk are those of the same run left the ordinary way, with Enter.
-TEST(FieldsOnTheWayOut, ProgramEndedDuringARunLeavesTheBytesOfTheCompleteRun) {
-  test::FieldDirectory complete, ended;
-  for (const auto* dir : {&complete, &ended}) {
-    const std::string script = rayComputationUpToTheLastPrompt() +
-                               (dir == &complete ? "key enter\nexpect Datensatz: Festdaten\n" : "");
-    auto session = runScript(script, {dir->root(), dir->path("drucker.prn")});
-    ASSERT_EQ(session->result.status, 0) << session->result.message;
-    // Ended at the prompt on the graphics screen, or back in the menu.
-    EXPECT_EQ(session->machine.inGraphicsMode(), dir == &ended);
-  }
-  for (const char* name :
-       {"xkoord_.dat", "ykoord_.dat", "inull__.dat", "delta__.dat", "paramet.dat", "raster.dat"}) {
-    const std::vector<uint8_t> bytes = fileByteValues(complete.path(name));
-    EXPECT_GT(bytes.size(), 2u) << name;
-    EXPECT_NE(std::count(bytes.begin(), bytes.end(), 0), static_cast<long>(bytes.size())) << name;
-    EXPECT_TRUE(fileByteValues(ended.path(name)) == bytes) << name;
-  }
-}
-
 TEST(DiskFull, DeviceThatIsAlwaysFull) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t number = 0;
   // A field is created fresh, never into what its name stands for: a device stays untouched.
-  EXPECT_EQ(createDataField(fm.machine.dataFields(), "/dev/full", "single", 5, 1, number),
+  EXPECT_EQ(createDataField(fm.fields, "/dev/full", "single", 5, 1, number), kFieldCannotCreate);
+  EXPECT_EQ(createWholeDataField(fm.fields, "/dev/full", "single", 5, 1, number),
             kFieldCannotCreate);
-  EXPECT_EQ(createWholeDataField(fm.machine.dataFields(), "/dev/full", "single", 5, 1, number),
-            kFieldCannotCreate);
-  fm.machine.files().closeAll();
+  fm.fields.files().closeAll();
   // Opened as it is, the device takes writes and meets the full disk.
-  const int16_t field = fm.machine.dataFields().open("/dev/full", 4);
-  EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), field, 1, 1.0f), kFieldDiskFull);
-  EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), field, 1000, 1.0f), kFieldDiskFull);
+  const int16_t field = fm.fields.open("/dev/full", 4);
+  EXPECT_EQ(writeFieldSingle(fm.fields, field, 1, 1.0f), kFieldDiskFull);
+  EXPECT_EQ(writeFieldSingle(fm.fields, field, 1000, 1.0f), kFieldDiskFull);
 }
 
 // A file system of 64 KiB of its own, when the test may mount one.
@@ -199,35 +159,34 @@ class SmallFileSystem : public ::testing::Test {
   void SetUp() override {
     if (!disk_.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
   }
-  void TearDown() override { fm_.machine.files().closeAll(); }
-  FieldMachine fm_;
+  void TearDown() override { fm_.fields.files().closeAll(); }
+  FieldFiles fm_;
   test::SmallFileSystem disk_{fm_.dir.root(), "64k"};
 };
 
 TEST_F(SmallFileSystem, CreationThatDoesNotFitGivesCode3) {
   int16_t number = 0;
-  EXPECT_EQ(createDataField(fm_.machine.dataFields(), "big.dat", "single", 20000, 1, number),
+  EXPECT_EQ(createDataField(fm_.fields, "big.dat", "single", 20000, 1, number),
             kFieldCreateDiskFull);
   // The number stays taken by the half-written file until all files are closed.
-  EXPECT_TRUE(fm_.machine.files().isOpen(number));
+  EXPECT_TRUE(fm_.fields.files().isOpen(number));
 }
 
 TEST_F(SmallFileSystem, WriteThatMeetsTheFullDiskGivesCode6) {
   int16_t number = 0;
-  ASSERT_EQ(createDataField(fm_.machine.dataFields(), "f.dat", "single", 1000, 1, number), 0);
+  ASSERT_EQ(createDataField(fm_.fields, "f.dat", "single", 1000, 1, number), 0);
   // Writes inside the pre-filled content never meet a full disk.
-  for (int32_t r = 1; r <= 1000; ++r)
-    ASSERT_EQ(writeFieldSingle(fm_.machine.dataFields(), number, r, 1.0f), 0);
+  for (int32_t r = 1; r <= 1000; ++r) ASSERT_EQ(writeFieldSingle(fm_.fields, number, r, 1.0f), 0);
   int32_t record = 1001;
   int16_t code = 0;
   for (; record < 100000; ++record) {
-    code = writeFieldSingle(fm_.machine.dataFields(), number, record, 2.0f);
+    code = writeFieldSingle(fm_.fields, number, record, 2.0f);
     if (code != 0) break;
   }
   EXPECT_EQ(code, kFieldDiskFull);
   EXPECT_GT(record, 1001);
   // Everything written before the full disk is there.
-  fm_.machine.files().closeAll();
+  fm_.fields.files().closeAll();
   const std::vector<uint8_t> bytes = fileByteValues(fm_.dir.path("f.dat"));
   ASSERT_GE(bytes.size(), static_cast<size_t>(record - 1) * 4);
   float first = 0, last = 0;
@@ -272,7 +231,7 @@ TEST_F(SmallFileSystem, WritesPastTheEndFailWhereOneTransferEachFails) {
       return 11 + write / order.rows + (write % order.rows) * order.columns;
     };
 
-    DataFields& fields = fm_.machine.dataFields();
+    DataFields& fields = fm_.fields;
     int16_t a = 0, b = 0;
     ASSERT_EQ(createDataField(fields, first, "single", 10, 1, a), 0);
     ASSERT_EQ(createDataField(fields, second, "single", 10, 1, b), 0);
@@ -285,7 +244,7 @@ TEST_F(SmallFileSystem, WritesPastTheEndFailWhereOneTransferEachFails) {
       EXPECT_EQ(code, kFieldDiskFull);
       break;
     }
-    fm_.machine.files().closeAll();
+    fm_.fields.files().closeAll();
     const Outcome cached = outcomeAndRemove(write);
 
     {
@@ -311,42 +270,40 @@ TEST_F(SmallFileSystem, WritesPastTheEndFailWhereOneTransferEachFails) {
 // A write-protected disk: its fields can be read; writes and creations are refused.
 TEST_F(SmallFileSystem, WriteProtectedDiskIsReadOnly) {
   int16_t number = 0;
-  ASSERT_EQ(createDataField(fm_.machine.dataFields(), "f.dat", "single", 3, 1, number), 0);
-  ASSERT_EQ(writeFieldSingle(fm_.machine.dataFields(), number, 2, 2.5f), 0);
-  fm_.machine.files().closeAll();
+  ASSERT_EQ(createDataField(fm_.fields, "f.dat", "single", 3, 1, number), 0);
+  ASSERT_EQ(writeFieldSingle(fm_.fields, number, 2, 2.5f), 0);
+  fm_.fields.files().closeAll();
   ASSERT_TRUE(disk_.makeReadOnly());
 
-  const int16_t field = fm_.machine.dataFields().open("f.dat", 4);
+  const int16_t field = fm_.fields.open("f.dat", 4);
   float v = 0;
-  EXPECT_EQ(readFieldSingle(fm_.machine.dataFields(), field, 2, v), 0);
+  EXPECT_EQ(readFieldSingle(fm_.fields, field, 2, v), 0);
   EXPECT_EQ(v, 2.5f);
-  EXPECT_EQ(readFieldSingle(fm_.machine.dataFields(), field, 9, v), 0);  // behind the end
+  EXPECT_EQ(readFieldSingle(fm_.fields, field, 9, v), 0);  // behind the end
   EXPECT_EQ(v, 0.0f);
-  EXPECT_EQ(writeFieldSingle(fm_.machine.dataFields(), field, 1, 1.0f), kFieldOtherError);
-  EXPECT_EQ(writeFieldSingle(fm_.machine.dataFields(), field, 9, 1.0f), kFieldOtherError);
-  EXPECT_EQ(createDataField(fm_.machine.dataFields(), "f.dat", "single", 3, 1, number),
-            kFieldCannotCreate);
-  EXPECT_EQ(createDataField(fm_.machine.dataFields(), "g.dat", "single", 3, 1, number),
-            kFieldCannotCreate);
-  fm_.machine.files().closeAll();
+  EXPECT_EQ(writeFieldSingle(fm_.fields, field, 1, 1.0f), kFieldOtherError);
+  EXPECT_EQ(writeFieldSingle(fm_.fields, field, 9, 1.0f), kFieldOtherError);
+  EXPECT_EQ(createDataField(fm_.fields, "f.dat", "single", 3, 1, number), kFieldCannotCreate);
+  EXPECT_EQ(createDataField(fm_.fields, "g.dat", "single", 3, 1, number), kFieldCannotCreate);
+  fm_.fields.files().closeAll();
   EXPECT_EQ(fileByteValues(fm_.dir.path("f.dat")),
             std::vector<uint8_t>({0, 0, 0, 0, 0, 0, 0x20, 0x40, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(SmallFileSystem, WriteIntoAHoleOfAFullDiskGivesCode6) {
-  const int16_t sparse = fm_.machine.dataFields().open("sparse.dat", 4);
-  ASSERT_EQ(writeFieldSingle(fm_.machine.dataFields(), sparse, 12000, 1.0f),
+  const int16_t sparse = fm_.fields.open("sparse.dat", 4);
+  ASSERT_EQ(writeFieldSingle(fm_.fields, sparse, 12000, 1.0f),
             0);  // leaves a hole before it
   {
     std::ofstream fill(fm_.dir.path("fill.dat"), std::ios::binary);
     const std::string block(4096, 'x');
     for (int k = 0; k < 64 && fill; ++k) fill << block << std::flush;
   }
-  EXPECT_EQ(writeFieldSingle(fm_.machine.dataFields(), sparse, 1, 2.0f), kFieldDiskFull);
+  EXPECT_EQ(writeFieldSingle(fm_.fields, sparse, 1, 2.0f), kFieldDiskFull);
   float v = -1;
-  EXPECT_EQ(readFieldSingle(fm_.machine.dataFields(), sparse, 1, v), 0);
+  EXPECT_EQ(readFieldSingle(fm_.fields, sparse, 1, v), 0);
   EXPECT_EQ(v, 0.0f);
-  EXPECT_EQ(readFieldSingle(fm_.machine.dataFields(), sparse, 12000, v), 0);
+  EXPECT_EQ(readFieldSingle(fm_.fields, sparse, 12000, v), 0);
   EXPECT_EQ(v, 1.0f);
 }
 

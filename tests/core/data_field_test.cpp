@@ -6,12 +6,12 @@
 #include <cstring>
 #include <limits>
 
-#include "tests/support/data_field_support.h"
+#include "tests/support/field_files.h"
 
 namespace pk {
 namespace {
 
-using test::FieldMachine;
+using test::FieldFiles;
 using test::fileByteValues;
 using test::fileLength;
 
@@ -23,48 +23,47 @@ TEST(CreateDataField, TypeWordsAndCharactersInAnyCase) {
                {"Long", 4},    {"single", 4}, {"!", 4},       {"SINGLE", 4}, {"double", 8},
                {"Double", 8},  {"DOUBLE", 8}, {"#", 8}};
   for (const auto& c : cases) {
-    FieldMachine fm;
+    FieldFiles fm;
     int16_t number = 0;
-    ASSERT_EQ(createDataField(fm.machine.dataFields(), "f.dat", c.type, 5, 3, number), 0) << c.type;
+    ASSERT_EQ(createDataField(fm.fields, "f.dat", c.type, 5, 3, number), 0) << c.type;
     EXPECT_EQ(number, 1);
     EXPECT_EQ(fileLength(fm.dir.path("f.dat")), c.size * 15 + 2) << c.type;
-    fm.machine.files().closeAll();
+    fm.fields.files().closeAll();
     EXPECT_EQ(fileByteValues(fm.dir.path("f.dat")), std::vector<uint8_t>(c.size * 15 + 2, 0));
   }
 }
 
 TEST(CreateDataField, UnknownTypeTouchesNothing) {
-  FieldMachine fm;
+  FieldFiles fm;
   for (const char* type : {"real", "", "int", "singles", "$"}) {
     int16_t number = 42;
-    EXPECT_EQ(createDataField(fm.machine.dataFields(), "f.dat", type, 5, 1, number), kFieldBadType)
-        << type;
+    EXPECT_EQ(createDataField(fm.fields, "f.dat", type, 5, 1, number), kFieldBadType) << type;
     EXPECT_EQ(number, 42);
     EXPECT_EQ(fileLength(fm.dir.path("f.dat")), -1);
   }
 }
 
 TEST(CreateDataField, SingleFieldOfFiveIsTwentyTwoBytesOfZeros) {
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t number = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "xkoord_.dat", "single", 5, 1, number), 0);
+  ASSERT_EQ(createDataField(fm.fields, "xkoord_.dat", "single", 5, 1, number), 0);
   EXPECT_EQ(fileLength(fm.dir.path("xkoord_.dat")), 22);
   for (int32_t r = 1; r <= 5; ++r) {
     float v = -1;
-    EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), number, r, v), 0);
+    EXPECT_EQ(readFieldSingle(fm.fields, number, r, v), 0);
     EXPECT_EQ(v, 0.0f);
   }
 }
 
 TEST(CreateDataField, ReplacesAnExistingFile) {
-  FieldMachine fm;
+  FieldFiles fm;
   {
     std::ofstream out(fm.dir.path("f.dat"), std::ios::binary);
     out << std::string(1000, 'x');
   }
   int16_t number = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "f.dat", "long", 2, 2, number), 0);
-  fm.machine.files().closeAll();
+  ASSERT_EQ(createDataField(fm.fields, "f.dat", "long", 2, 2, number), 0);
+  fm.fields.files().closeAll();
   EXPECT_EQ(fileByteValues(fm.dir.path("f.dat")), std::vector<uint8_t>(18, 0));
 }
 
@@ -74,142 +73,138 @@ TEST(CreateDataField, InitialContentIsWrittenInPiecesOfAtMost32760Bytes) {
   EXPECT_EQ(initialContentPieces(32761), std::vector<int32_t>({32760, 1}));
   EXPECT_EQ(initialContentPieces(65521), std::vector<int32_t>({32760, 32760, 1}));
 
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t a = 0, b = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "a.dat", "%", 16379, 1, a), 0);  // 32760 bytes
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "b.dat", "%", 16380, 1, b), 0);  // 32762 bytes
+  ASSERT_EQ(createDataField(fm.fields, "a.dat", "%", 16379, 1, a), 0);  // 32760 bytes
+  ASSERT_EQ(createDataField(fm.fields, "b.dat", "%", 16380, 1, b), 0);  // 32762 bytes
   EXPECT_EQ(fileLength(fm.dir.path("a.dat")), 32760);
   EXPECT_EQ(fileLength(fm.dir.path("b.dat")), 32762);
 }
 
 TEST(CreateDataField, ContentBeyondThe32BitCountIsReportedAsCreationFailure) {
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t number = 0;
-  EXPECT_EQ(createDataField(fm.machine.dataFields(), "f.dat", "#", 70000, 70000, number),
-            kFieldCreateDiskFull);
-  EXPECT_EQ(createDataField(fm.machine.dataFields(), "g.dat", "!", -5, 1, number),
-            kFieldCreateDiskFull);
+  EXPECT_EQ(createDataField(fm.fields, "f.dat", "#", 70000, 70000, number), kFieldCreateDiskFull);
+  EXPECT_EQ(createDataField(fm.fields, "g.dat", "!", -5, 1, number), kFieldCreateDiskFull);
 }
 
 TEST(CreateDataField, EmptyDimensionsGiveTheTwoTrailingBytes) {
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t number = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "f.dat", "single", 0, 7, number), 0);
+  ASSERT_EQ(createDataField(fm.fields, "f.dat", "single", 0, 7, number), 0);
   EXPECT_EQ(fileLength(fm.dir.path("f.dat")), 2);
 }
 
 TEST(CreateDataField, MissingDirectoryOrDirectoryNameGivesCode2) {
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t number = 0;
-  EXPECT_EQ(createDataField(fm.machine.dataFields(), "nowhere/f.dat", "single", 5, 1, number),
+  EXPECT_EQ(createDataField(fm.fields, "nowhere/f.dat", "single", 5, 1, number),
             kFieldCannotCreate);
-  EXPECT_EQ(createDataField(fm.machine.dataFields(), fm.dir.root(), "single", 5, 1, number),
-            kFieldCannotCreate);
-  EXPECT_FALSE(fm.machine.files().isOpen(1));
+  EXPECT_EQ(createDataField(fm.fields, fm.dir.root(), "single", 5, 1, number), kFieldCannotCreate);
+  EXPECT_FALSE(fm.fields.files().isOpen(1));
 }
 
 TEST(CreateDataField, PathsAreResolvedAgainstTheCurrentDirectory) {
-  FieldMachine fm;
+  FieldFiles fm;
   std::filesystem::create_directory(fm.dir.path("run"));
-  ASSERT_TRUE(fm.machine.fileSystem().changeDirectory("run"));
+  ASSERT_TRUE(fm.fields.fileSystem().changeDirectory("run"));
   int16_t number = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "raster.dat", "!", 3, 3, number), 0);
+  ASSERT_EQ(createDataField(fm.fields, "raster.dat", "!", 3, 3, number), 0);
   EXPECT_EQ(fileLength(fm.dir.path("run/raster.dat")), 38);
 }
 
 TEST(FileNumbers, LowestFreeNumberIsTakenAndShared) {
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t a = 0, b = 0, c = 0, d = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "a.dat", "!", 1, 1, a), 0);
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "b.dat", "!", 1, 1, b), 0);
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "c.dat", "!", 1, 1, c), 0);
+  ASSERT_EQ(createDataField(fm.fields, "a.dat", "!", 1, 1, a), 0);
+  ASSERT_EQ(createDataField(fm.fields, "b.dat", "!", 1, 1, b), 0);
+  ASSERT_EQ(createDataField(fm.fields, "c.dat", "!", 1, 1, c), 0);
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 2);
   EXPECT_EQ(c, 3);
-  fm.machine.files().close(b);
+  fm.fields.files().close(b);
   float v = 0;
-  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), b, 1, v), kFieldNotOpen);
-  EXPECT_EQ(fm.machine.dataFields().open("b.dat", 4), 2);
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "d.dat", "!", 1, 1, d), 0);
+  EXPECT_EQ(readFieldSingle(fm.fields, b, 1, v), kFieldNotOpen);
+  EXPECT_EQ(fm.fields.open("b.dat", 4), 2);
+  ASSERT_EQ(createDataField(fm.fields, "d.dat", "!", 1, 1, d), 0);
   EXPECT_EQ(d, 4);
-  fm.machine.files().closeAll();
-  EXPECT_EQ(fm.machine.dataFields().open("d.dat", 4), 1);
+  fm.fields.files().closeAll();
+  EXPECT_EQ(fm.fields.open("d.dat", 4), 1);
 }
 
 TEST(FileNumbers, NoFreeNumberMeansTheFieldCannotBeCreated) {
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t number = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "f.dat", "!", 1, 1, number), 0);
+  ASSERT_EQ(createDataField(fm.fields, "f.dat", "!", 1, 1, number), 0);
   for (int i = 2; i <= FileTable::kMaxFileNumber; ++i) {
-    ASSERT_EQ(fm.machine.dataFields().open("f.dat", 4), i);
+    ASSERT_EQ(fm.fields.open("f.dat", 4), i);
   }
-  EXPECT_EQ(createDataField(fm.machine.dataFields(), "g.dat", "!", 1, 1, number),
-            kFieldCannotCreate);
+  EXPECT_EQ(createDataField(fm.fields, "g.dat", "!", 1, 1, number), kFieldCannotCreate);
 }
 
 TEST(ElementAccess, ResultCodes) {
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t number = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "f.dat", "single", 5, 1, number), 0);
+  ASSERT_EQ(createDataField(fm.fields, "f.dat", "single", 5, 1, number), 0);
   float v = -1;
-  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), number, 10, v), 0);  // behind the end: zero
+  EXPECT_EQ(readFieldSingle(fm.fields, number, 10, v), 0);  // behind the end: zero
   EXPECT_EQ(v, 0.0f);
   double wide = -1;
-  EXPECT_EQ(readFieldDouble(fm.machine.dataFields(), number, 1, wide), kFieldWrongElementType);
-  EXPECT_EQ(writeFieldDouble(fm.machine.dataFields(), number, 1, 1.0), kFieldWrongElementType);
-  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), number, 0, v), kFieldOtherError);
-  EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), number, 0, 1.0f), kFieldOtherError);
-  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), number, -7, v), kFieldOtherError);
-  EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), number, INT32_MIN, 1.0f), kFieldOtherError);
+  EXPECT_EQ(readFieldDouble(fm.fields, number, 1, wide), kFieldWrongElementType);
+  EXPECT_EQ(writeFieldDouble(fm.fields, number, 1, 1.0), kFieldWrongElementType);
+  EXPECT_EQ(readFieldSingle(fm.fields, number, 0, v), kFieldOtherError);
+  EXPECT_EQ(writeFieldSingle(fm.fields, number, 0, 1.0f), kFieldOtherError);
+  EXPECT_EQ(readFieldSingle(fm.fields, number, -7, v), kFieldOtherError);
+  EXPECT_EQ(writeFieldSingle(fm.fields, number, INT32_MIN, 1.0f), kFieldOtherError);
   // The byte offset must fit 32 bits: (2^30 - 1) * 4 does, 2^30 * 4 does not.
-  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), number, 1073741824, v), 0);
-  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), number, 1073741825, v), kFieldOtherError);
-  EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), number, INT32_MAX, 1.0f), kFieldOtherError);
+  EXPECT_EQ(readFieldSingle(fm.fields, number, 1073741824, v), 0);
+  EXPECT_EQ(readFieldSingle(fm.fields, number, 1073741825, v), kFieldOtherError);
+  EXPECT_EQ(writeFieldSingle(fm.fields, number, INT32_MAX, 1.0f), kFieldOtherError);
   for (const int16_t other : {int16_t{0}, int16_t{2}, int16_t{-1}, int16_t{256}, int16_t{32767}}) {
-    EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), other, 1, v), kFieldNotOpen) << other;
-    EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), other, 1, 1.0f), kFieldNotOpen) << other;
+    EXPECT_EQ(readFieldSingle(fm.fields, other, 1, v), kFieldNotOpen) << other;
+    EXPECT_EQ(writeFieldSingle(fm.fields, other, 1, 1.0f), kFieldNotOpen) << other;
   }
-  fm.machine.files().close(number);
-  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), number, 1, v), kFieldNotOpen);
-  EXPECT_EQ(writeFieldLong(fm.machine.dataFields(), number, 1, 1), kFieldNotOpen);
+  fm.fields.files().close(number);
+  EXPECT_EQ(readFieldSingle(fm.fields, number, 1, v), kFieldNotOpen);
+  EXPECT_EQ(writeFieldLong(fm.fields, number, 1, 1), kFieldNotOpen);
   EXPECT_EQ(fileLength(fm.dir.path("f.dat")), 22);  // nothing was written
 }
 
 TEST(ElementAccess, NarrowerElementsUseTheStartOfTheRecord) {
-  FieldMachine fm;
-  const int16_t number = fm.machine.dataFields().open("f.dat", 8);
-  ASSERT_EQ(writeFieldInteger(fm.machine.dataFields(), number, 2, int16_t{0x0102}), 0);
-  fm.machine.files().closeAll();
+  FieldFiles fm;
+  const int16_t number = fm.fields.open("f.dat", 8);
+  ASSERT_EQ(writeFieldInteger(fm.fields, number, 2, int16_t{0x0102}), 0);
+  fm.fields.files().closeAll();
   EXPECT_EQ(fileByteValues(fm.dir.path("f.dat")),
             std::vector<uint8_t>({0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x01}));
 }
 
 TEST(ElementAccess, ElementsAreStoredLeastSignificantByteFirst) {
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t i16 = 0, i32 = 0, f32 = 0, f64 = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "i.dat", "%", 2, 1, i16), 0);
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "l.dat", "&", 2, 1, i32), 0);
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "s.dat", "!", 2, 1, f32), 0);
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "d.dat", "#", 2, 1, f64), 0);
-  ASSERT_EQ(writeFieldInteger(fm.machine.dataFields(), i16, 2, int16_t{-2}), 0);
-  ASSERT_EQ(writeFieldLong(fm.machine.dataFields(), i32, 1, 0x01020304), 0);
-  ASSERT_EQ(writeFieldSingle(fm.machine.dataFields(), f32, 2, 1.0f), 0);
-  ASSERT_EQ(writeFieldDouble(fm.machine.dataFields(), f64, 1, -2.0), 0);
+  ASSERT_EQ(createDataField(fm.fields, "i.dat", "%", 2, 1, i16), 0);
+  ASSERT_EQ(createDataField(fm.fields, "l.dat", "&", 2, 1, i32), 0);
+  ASSERT_EQ(createDataField(fm.fields, "s.dat", "!", 2, 1, f32), 0);
+  ASSERT_EQ(createDataField(fm.fields, "d.dat", "#", 2, 1, f64), 0);
+  ASSERT_EQ(writeFieldInteger(fm.fields, i16, 2, int16_t{-2}), 0);
+  ASSERT_EQ(writeFieldLong(fm.fields, i32, 1, 0x01020304), 0);
+  ASSERT_EQ(writeFieldSingle(fm.fields, f32, 2, 1.0f), 0);
+  ASSERT_EQ(writeFieldDouble(fm.fields, f64, 1, -2.0), 0);
 
   int16_t a = 0;
   int32_t b = 0;
   float c = 0;
   double d = 0;
-  EXPECT_EQ(readFieldInteger(fm.machine.dataFields(), i16, 2, a), 0);
-  EXPECT_EQ(readFieldLong(fm.machine.dataFields(), i32, 1, b), 0);
-  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), f32, 2, c), 0);
-  EXPECT_EQ(readFieldDouble(fm.machine.dataFields(), f64, 1, d), 0);
+  EXPECT_EQ(readFieldInteger(fm.fields, i16, 2, a), 0);
+  EXPECT_EQ(readFieldLong(fm.fields, i32, 1, b), 0);
+  EXPECT_EQ(readFieldSingle(fm.fields, f32, 2, c), 0);
+  EXPECT_EQ(readFieldDouble(fm.fields, f64, 1, d), 0);
   EXPECT_EQ(a, -2);
   EXPECT_EQ(b, 0x01020304);
   EXPECT_EQ(c, 1.0f);
   EXPECT_EQ(d, -2.0);
 
-  fm.machine.files().closeAll();
+  fm.fields.files().closeAll();
   EXPECT_EQ(fileByteValues(fm.dir.path("i.dat")), std::vector<uint8_t>({0, 0, 0xFE, 0xFF, 0, 0}));
   EXPECT_EQ(fileByteValues(fm.dir.path("l.dat")),
             std::vector<uint8_t>({4, 3, 2, 1, 0, 0, 0, 0, 0, 0}));
@@ -221,18 +216,18 @@ TEST(ElementAccess, ElementsAreStoredLeastSignificantByteFirst) {
 }
 
 TEST(ElementAccess, WritesBehindTheEndExtendTheFileWithZeros) {
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t number = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "f.dat", "long", 2, 1, number),
+  ASSERT_EQ(createDataField(fm.fields, "f.dat", "long", 2, 1, number),
             0);  // 10 bytes
-  ASSERT_EQ(writeFieldLong(fm.machine.dataFields(), number, 5, -1), 0);
+  ASSERT_EQ(writeFieldLong(fm.fields, number, 5, -1), 0);
   EXPECT_EQ(fileLength(fm.dir.path("f.dat")), 20);
   int32_t v = 7;
-  EXPECT_EQ(readFieldLong(fm.machine.dataFields(), number, 3, v), 0);  // partly behind the old end
+  EXPECT_EQ(readFieldLong(fm.fields, number, 3, v), 0);  // partly behind the old end
   EXPECT_EQ(v, 0);
-  EXPECT_EQ(readFieldLong(fm.machine.dataFields(), number, 5, v), 0);
+  EXPECT_EQ(readFieldLong(fm.fields, number, 5, v), 0);
   EXPECT_EQ(v, -1);
-  fm.machine.files().closeAll();
+  fm.fields.files().closeAll();
   std::vector<uint8_t> expected(20, 0);
   for (int k = 16; k < 20; ++k) expected[k] = 0xFF;
   EXPECT_EQ(fileByteValues(fm.dir.path("f.dat")), expected);
@@ -250,8 +245,8 @@ TEST(WholeField, BlockOfValuesLeavesTheBytesOfElementWrites) {
                {3, 1, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.elements << " " << c.firstRecord << " " << c.values);
-    FieldMachine fm;
-    DataFields& fields = fm.machine.dataFields();
+    FieldFiles fm;
+    DataFields& fields = fm.fields;
     std::vector<float> values(static_cast<size_t>(c.values));
     for (int32_t k = 0; k < c.values; ++k) values[k] = 0.5f * k - 7.25f;
     int16_t whole = 0, single = 0;
@@ -270,15 +265,15 @@ TEST(WholeField, BlockOfValuesLeavesTheBytesOfElementWrites) {
       EXPECT_EQ(readFieldSingle(fields, whole, c.firstRecord + c.values - 1, last), 0);
       EXPECT_EQ(last, values.back());
     }
-    fm.machine.files().closeAll();
+    fm.fields.files().closeAll();
     EXPECT_TRUE(fileByteValues(fm.dir.path("whole.dat")) ==
                 fileByteValues(fm.dir.path("single.dat")));
   }
 }
 
 TEST(WholeField, BlockThatCannotBeWrittenGivesTheCodeOfAnElementWrite) {
-  FieldMachine fm;
-  DataFields& fields = fm.machine.dataFields();
+  FieldFiles fm;
+  DataFields& fields = fm.fields;
   const std::vector<float> values = {1, 2, 3};
   const int16_t wide = fields.open("wide.dat", 8);
   const auto failure = [&](int16_t file, int32_t record) -> std::pair<int16_t, int16_t> {
@@ -318,8 +313,8 @@ TEST(RecordSeries, TransfersAsElementByElement) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FieldMachine fm;
-    DataFields& fields = fm.machine.dataFields();
+    FieldFiles fm;
+    DataFields& fields = fm.fields;
     int16_t series = 0, single = 0;
     ASSERT_EQ(createDataField(fields, "series.dat", "single", 50, 1, series), 0);
     ASSERT_EQ(createDataField(fields, "single.dat", "single", 50, 1, single), 0);
@@ -364,147 +359,130 @@ TEST(RecordSeries, TransfersAsElementByElement) {
     }
     EXPECT_EQ(seriesReadCode, readCode);
     EXPECT_EQ(seriesWriteCode, writeCode);
-    fm.machine.files().closeAll();
+    fm.fields.files().closeAll();
     EXPECT_EQ(fileByteValues(fm.dir.path("series.dat")), fileByteValues(fm.dir.path("single.dat")));
   }
 }
 
 TEST(ElementAccess, TwoIndexRecordIsNTimesJPlusI) {
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t raster = 0;
   const int32_t n = 101;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "raster.dat", "!", n, n, raster), 0);
+  ASSERT_EQ(createDataField(fm.fields, "raster.dat", "!", n, n, raster), 0);
   EXPECT_EQ(fileLength(fm.dir.path("raster.dat")), n * n * 4 + 2);
   for (int32_t i = 1; i <= n; ++i) {
     for (int32_t j = 1; j <= n; ++j) {
-      ASSERT_EQ(writeFieldSingle2D(fm.machine.dataFields(), raster, n, i, j,
-                                   static_cast<float>(i * 1000 + j)),
+      ASSERT_EQ(writeFieldSingle2D(fm.fields, raster, n, i, j, static_cast<float>(i * 1000 + j)),
                 0);
     }
   }
   float v = 0;
-  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), raster, 102, v), 0);
+  EXPECT_EQ(readFieldSingle(fm.fields, raster, 102, v), 0);
   EXPECT_EQ(v, 1001.0f);
-  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), raster, 10302, v), 0);
+  EXPECT_EQ(readFieldSingle(fm.fields, raster, 10302, v), 0);
   EXPECT_EQ(v, 101101.0f);
-  EXPECT_EQ(readFieldSingle2D(fm.machine.dataFields(), raster, n, 7, 9, v), 0);
+  EXPECT_EQ(readFieldSingle2D(fm.fields, raster, n, 7, 9, v), 0);
   EXPECT_EQ(v, 7009.0f);
-  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), raster, 101, v), 0);  // records 1 .. n stay 0
+  EXPECT_EQ(readFieldSingle(fm.fields, raster, 101, v), 0);  // records 1 .. n stay 0
   EXPECT_EQ(v, 0.0f);
-  fm.machine.files().closeAll();
+  fm.fields.files().closeAll();
   EXPECT_EQ(fileLength(fm.dir.path("raster.dat")), 41208);
 }
 
 TEST(ElementAccess, TwoIndexFormsOfEveryType) {
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t i16 = 0, i32 = 0, f64 = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "i.dat", "%", 3, 3, i16), 0);
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "l.dat", "&", 3, 3, i32), 0);
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "d.dat", "#", 3, 3, f64), 0);
-  ASSERT_EQ(writeFieldInteger2D(fm.machine.dataFields(), i16, 3, 2, 1, int16_t{-300}), 0);
-  ASSERT_EQ(writeFieldLong2D(fm.machine.dataFields(), i32, 3, 3, 3, 123456789), 0);
-  ASSERT_EQ(writeFieldDouble2D(fm.machine.dataFields(), f64, 3, 1, 2, 0.1), 0);
+  ASSERT_EQ(createDataField(fm.fields, "i.dat", "%", 3, 3, i16), 0);
+  ASSERT_EQ(createDataField(fm.fields, "l.dat", "&", 3, 3, i32), 0);
+  ASSERT_EQ(createDataField(fm.fields, "d.dat", "#", 3, 3, f64), 0);
+  ASSERT_EQ(writeFieldInteger2D(fm.fields, i16, 3, 2, 1, int16_t{-300}), 0);
+  ASSERT_EQ(writeFieldLong2D(fm.fields, i32, 3, 3, 3, 123456789), 0);
+  ASSERT_EQ(writeFieldDouble2D(fm.fields, f64, 3, 1, 2, 0.1), 0);
   int16_t a = 0;
   int32_t b = 0;
   double d = 0;
-  EXPECT_EQ(readFieldInteger(fm.machine.dataFields(), i16, 5, a), 0);
-  EXPECT_EQ(readFieldLong(fm.machine.dataFields(), i32, 12, b), 0);
-  EXPECT_EQ(readFieldDouble2D(fm.machine.dataFields(), f64, 3, 1, 2, d), 0);
+  EXPECT_EQ(readFieldInteger(fm.fields, i16, 5, a), 0);
+  EXPECT_EQ(readFieldLong(fm.fields, i32, 12, b), 0);
+  EXPECT_EQ(readFieldDouble2D(fm.fields, f64, 3, 1, 2, d), 0);
   EXPECT_EQ(a, -300);
   EXPECT_EQ(b, 123456789);
   EXPECT_EQ(d, 0.1);
-  EXPECT_EQ(readFieldInteger2D(fm.machine.dataFields(), i16, 3, 2, 1, a), 0);
-  EXPECT_EQ(readFieldLong2D(fm.machine.dataFields(), i32, 3, 3, 3, b), 0);
+  EXPECT_EQ(readFieldInteger2D(fm.fields, i16, 3, 2, 1, a), 0);
+  EXPECT_EQ(readFieldLong2D(fm.fields, i32, 3, 3, 3, b), 0);
   EXPECT_EQ(a, -300);
   EXPECT_EQ(b, 123456789);
   // Records outside the 32-bit range, or below 1.
-  EXPECT_EQ(readFieldDouble2D(fm.machine.dataFields(), i32, 3, 1, 1, d), kFieldWrongElementType);
-  EXPECT_EQ(readFieldLong2D(fm.machine.dataFields(), i32, 65536, 1, 65536, b), kFieldOtherError);
-  EXPECT_EQ(writeFieldLong2D(fm.machine.dataFields(), i32, 65536, 1, 65536, 1), kFieldOtherError);
-  EXPECT_EQ(writeFieldInteger2D(fm.machine.dataFields(), i16, 3, -3, 1, int16_t{1}),
-            kFieldOtherError);
-  EXPECT_EQ(writeFieldSingle2D(fm.machine.dataFields(), 9, 3, 1, 1, 1.0f), kFieldNotOpen);
+  EXPECT_EQ(readFieldDouble2D(fm.fields, i32, 3, 1, 1, d), kFieldWrongElementType);
+  EXPECT_EQ(readFieldLong2D(fm.fields, i32, 65536, 1, 65536, b), kFieldOtherError);
+  EXPECT_EQ(writeFieldLong2D(fm.fields, i32, 65536, 1, 65536, 1), kFieldOtherError);
+  EXPECT_EQ(writeFieldInteger2D(fm.fields, i16, 3, -3, 1, int16_t{1}), kFieldOtherError);
+  EXPECT_EQ(writeFieldSingle2D(fm.fields, 9, 3, 1, 1, 1.0f), kFieldNotOpen);
 }
 
 TEST(OpenDataField, OpensWithTheGivenRecordLength) {
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t created = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "paramet.dat", "long", 4, 1, created), 0);
-  ASSERT_EQ(writeFieldLong(fm.machine.dataFields(), created, 3, 77), 0);
-  fm.machine.files().closeAll();
+  ASSERT_EQ(createDataField(fm.fields, "paramet.dat", "long", 4, 1, created), 0);
+  ASSERT_EQ(writeFieldLong(fm.fields, created, 3, 77), 0);
+  fm.fields.files().closeAll();
 
-  const int16_t number = fm.machine.dataFields().open("paramet.dat", 4);
+  const int16_t number = fm.fields.open("paramet.dat", 4);
   EXPECT_EQ(number, 1);
   int32_t v = 0;
-  EXPECT_EQ(readFieldLong(fm.machine.dataFields(), number, 3, v), 0);
+  EXPECT_EQ(readFieldLong(fm.fields, number, 3, v), 0);
   EXPECT_EQ(v, 77);
   double d = 0;
-  EXPECT_EQ(readFieldDouble(fm.machine.dataFields(), number, 1, d), kFieldWrongElementType);
+  EXPECT_EQ(readFieldDouble(fm.fields, number, 1, d), kFieldWrongElementType);
 }
 
 TEST(OpenDataField, MissingFileIsCreatedEmpty) {
-  FieldMachine fm;
-  const int16_t number = fm.machine.dataFields().open("neu.opt", 8);
+  FieldFiles fm;
+  const int16_t number = fm.fields.open("neu.opt", 8);
   EXPECT_EQ(number, 1);
   EXPECT_EQ(fileLength(fm.dir.path("neu.opt")), 0);
   double d = 5;
-  EXPECT_EQ(readFieldDouble(fm.machine.dataFields(), number, 3, d), 0);
+  EXPECT_EQ(readFieldDouble(fm.fields, number, 3, d), 0);
   EXPECT_EQ(d, 0.0);
 }
 
 TEST(OpenDataField, ReadOnlyFileCanBeReadButNotWritten) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t created = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "r.dat", "single", 2, 1, created), 0);
-  ASSERT_EQ(writeFieldSingle(fm.machine.dataFields(), created, 2, 2.5f), 0);
-  fm.machine.files().closeAll();
+  ASSERT_EQ(createDataField(fm.fields, "r.dat", "single", 2, 1, created), 0);
+  ASSERT_EQ(writeFieldSingle(fm.fields, created, 2, 2.5f), 0);
+  fm.fields.files().closeAll();
   std::filesystem::permissions(fm.dir.path("r.dat"), std::filesystem::perms::owner_read);
-  const int16_t number = fm.machine.dataFields().open("r.dat", 4);
+  const int16_t number = fm.fields.open("r.dat", 4);
   float v = 0;
-  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), number, 2, v), 0);
+  EXPECT_EQ(readFieldSingle(fm.fields, number, 2, v), 0);
   EXPECT_EQ(v, 2.5f);
-  EXPECT_EQ(writeFieldSingle(fm.machine.dataFields(), number, 1, 1.0f), kFieldOtherError);
+  EXPECT_EQ(writeFieldSingle(fm.fields, number, 1, 1.0f), kFieldOtherError);
 }
 
 TEST(OpenDataField, SameFileUnderTwoNumbersSeesOneContent) {
-  FieldMachine fm;
+  FieldFiles fm;
   int16_t a = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "f.dat", "single", 10, 1, a), 0);
-  const int16_t b = fm.machine.dataFields().open("f.dat", 4);
+  ASSERT_EQ(createDataField(fm.fields, "f.dat", "single", 10, 1, a), 0);
+  const int16_t b = fm.fields.open("f.dat", 4);
   ASSERT_EQ(b, 2);
-  ASSERT_EQ(writeFieldSingle(fm.machine.dataFields(), a, 3, 3.0f), 0);
+  ASSERT_EQ(writeFieldSingle(fm.fields, a, 3, 3.0f), 0);
   float v = 0;
-  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), b, 3, v), 0);
+  EXPECT_EQ(readFieldSingle(fm.fields, b, 3, v), 0);
   EXPECT_EQ(v, 3.0f);
-  ASSERT_EQ(writeFieldSingle(fm.machine.dataFields(), b, 12, 12.0f), 0);  // extends the file
-  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), a, 12, v), 0);
+  ASSERT_EQ(writeFieldSingle(fm.fields, b, 12, 12.0f), 0);  // extends the file
+  EXPECT_EQ(readFieldSingle(fm.fields, a, 12, v), 0);
   EXPECT_EQ(v, 12.0f);
   // Creating the file anew gives a fresh file under the name; the numbers open before keep
   // the one they had.
   int16_t c = 0;
-  ASSERT_EQ(createDataField(fm.machine.dataFields(), "f.dat", "single", 2, 1, c), 0);
-  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), a, 3, v), 0);
+  ASSERT_EQ(createDataField(fm.fields, "f.dat", "single", 2, 1, c), 0);
+  EXPECT_EQ(readFieldSingle(fm.fields, a, 3, v), 0);
   EXPECT_EQ(v, 3.0f);
-  EXPECT_EQ(readFieldSingle(fm.machine.dataFields(), c, 2, v), 0);
+  EXPECT_EQ(readFieldSingle(fm.fields, c, 2, v), 0);
   EXPECT_EQ(v, 0.0f);
-  fm.machine.files().closeAll();
+  fm.fields.files().closeAll();
   EXPECT_EQ(fileByteValues(fm.dir.path("f.dat")), std::vector<uint8_t>(10, 0));
-}
-
-TEST(FieldsOnTheWayOut, MachineEndFlushesWhatWasWritten) {
-  test::FieldDirectory dir;
-  {
-    test::TypingBackend backend;
-    Machine machine(backend, dir.root(), dir.path("drucker.prn"));
-    int16_t number = 0;
-    ASSERT_EQ(createDataField(machine.dataFields(), "f.dat", "long", 3, 1, number), 0);
-    ASSERT_EQ(writeFieldLong(machine.dataFields(), number, 2, 0x11223344), 0);
-    // The window closes while the program waits for a key.
-    EXPECT_THROW(machine.readKeyWait(), ProgramExit);
-  }
-  EXPECT_EQ(fileByteValues(dir.path("f.dat")),
-            std::vector<uint8_t>({0, 0, 0, 0, 0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0, 0, 0}));
 }
 
 }  // namespace

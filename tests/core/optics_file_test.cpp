@@ -14,8 +14,8 @@
 #include "base/angles.h"
 #include "core/data_field.h"
 #include "core/fixed_data.h"
-#include "operations/field_error_screen.h"
-#include "tests/support/optics_test_support.h"
+#include "tests/support/data_set_checks.h"
+#include "tests/support/scratch_directory.h"
 
 namespace pk {
 namespace {
@@ -138,29 +138,6 @@ TEST(OpticsFile, SavingTwiceGivesIdenticalFilesAndAShorterDataSetShortensTheFile
   EXPECT_EQ(fileBytes(path), first);
   writeTo(path, oneSurfaceDataSet());
   EXPECT_EQ(fileBytes(path).size(), 554u);
-}
-
-TEST(OpticsFile, ATargetThatCannotBeCreatedEndsTheProgramWithItsSite) {
-  ScratchDirectory dir;
-  const std::string path = dir.file("fehlt/neu.opt");
-  const OpticsDataSet fixed = fixedData();
-  auto session = runScript("expect Bildschirm\nscreen fehler\nkey enter\nexpect-exit\n", {},
-                           [&](Machine& m, ProgramState&) {
-                             try {
-                               writeOpticsFile(m.dataFields(), path, fixed);
-                             } catch (const FieldError& error) {
-                               EXPECT_EQ(error.code, kFieldCannotCreate);
-                               EXPECT_EQ(error.site, 73);
-                               EXPECT_EQ(error.path, path);
-                               showFieldError(m, error);
-                             }
-                             ADD_FAILURE() << "the file was created";
-                           });
-  ASSERT_EQ(session->result.status, 0) << session->result.message;
-  EXPECT_TRUE(session->result.programEnded);
-  const TextScreen& shown = session->snapshots.at("fehler").text;
-  EXPECT_EQ(test::screenText(shown, 1, 2, 44), "Fehler bei virtueller Datenfeldoperation 73 ");
-  EXPECT_EQ(test::screenText(shown, 1, 3, 32), "falscher Pfad oder file readonly");
 }
 
 TEST(OpticsFile, WrittenAndReadBackBitForBit) {

@@ -8,7 +8,7 @@
 #include "core/bundle_grid.h"
 #include "core/optics_data_set.h"
 #include "core/ray_batch.h"
-#include "tests/support/trace_test_support.h"
+#include "tests/support/fixed_optics.h"
 
 namespace pk {
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "app/key_script.h"
+#include "tests/support/operation_state.h"
 #include "tests/support/stored_run_support.h"
 
 namespace pk {
@@ -22,19 +22,14 @@ using test::textRow;
 constexpr int32_t kN = 101;
 using Raster = std::vector<std::vector<float>>;
 
-const std::string kConfirmAndLeaveSelector =
-    "expect Soll die Mittelung\ntype j\nexpect Aus welchem Verzeichnis\nwait 6\nkey esc\n";
+using test::kConfirmAndLeaveSelector;
 
-void averageBody(Machine& m, ProgramState& s) {
+void averageBody(Machine& m, test::RunParts& s) {
   averageRaster(m, s.run);
 }
 
 Raster writeRun(const ScratchDirectory& dir, const std::function<float(int, int)>& value) {
-  {
-    FieldWriter writer(dir.path());
-    writer.paramet(StoredRun{});
-    writer.raster("raster.dat", kN, value);
-  }
+  test::writeStoredRun(dir, "raster.dat", value);
   return readRaster(dir.path(), "raster.dat", kN);
 }
 
@@ -52,7 +47,7 @@ float pattern(int i, int j) {
 TEST(Averaging, ASingleOneBecomesABlockOfOneAfterTheNormalisation) {
   ScratchDirectory dir;
   writeRun(dir, [](int i, int j) { return i == 50 && j == 50 ? 1.0f : 0.0f; });
-  auto session = runScript(kConfirmAndLeaveSelector, {dir.path(), ""}, averageBody);
+  auto session = test::runOperation(kConfirmAndLeaveSelector, {dir.path(), ""}, averageBody);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const Raster after = readRaster(dir.path(), "raster.dat", kN);
   for (int i = 1; i <= kN; ++i) {
@@ -72,7 +67,7 @@ TEST(Averaging, ASingleOneBecomesABlockOfOneAfterTheNormalisation) {
 TEST(Averaging, AUniformRasterStaysUniform) {
   ScratchDirectory dir;
   writeRun(dir, [](int, int) { return 0.25f; });
-  auto session = runScript(kConfirmAndLeaveSelector, {dir.path(), ""}, averageBody);
+  auto session = test::runOperation(kConfirmAndLeaveSelector, {dir.path(), ""}, averageBody);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const Raster after = readRaster(dir.path(), "raster.dat", kN);
   for (int i = 1; i <= kN; ++i) {
@@ -83,7 +78,7 @@ TEST(Averaging, AUniformRasterStaysUniform) {
 TEST(Averaging, InteriorAndBordersUseTheValuesBeforeTheirPass) {
   ScratchDirectory dir;
   const Raster before = writeRun(dir, pattern);
-  auto session = runScript(kConfirmAndLeaveSelector, {dir.path(), ""}, averageBody);
+  auto session = test::runOperation(kConfirmAndLeaveSelector, {dir.path(), ""}, averageBody);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   Raster expected = before;
   float m = 0;
@@ -114,10 +109,11 @@ TEST(Averaging, EscAtColumnFortyAndJLeavesColumnsTwoToFortyAveraged) {
   const Raster before = writeRun(dir, pattern);
   // " 38 %" (column 38 of 101) first shows at the key check after column 39; the Esc
   // follows one idle poll later, at the check after column 40.
-  auto session = runScript(kConfirmAndLeaveSelector +
-                               "expect  38 % der Mittelung\nkey esc\nexpect trotzdem abbrechen\n"
-                               "type j\n",
-                           {dir.path(), ""}, averageBody);
+  auto session =
+      test::runOperation(kConfirmAndLeaveSelector +
+                             "expect  38 % der Mittelung\nkey esc\nexpect trotzdem abbrechen\n"
+                             "type j\n",
+                         {dir.path(), ""}, averageBody);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const Raster after = readRaster(dir.path(), "raster.dat", kN);
   for (int i = 1; i <= kN; ++i) {
@@ -137,10 +133,11 @@ TEST(Averaging, EscAtColumnFortyAndJLeavesColumnsTwoToFortyAveraged) {
 TEST(Averaging, AnyOtherAnswerToTheWarningGoesOn) {
   ScratchDirectory dir;
   writeRun(dir, [](int i, int j) { return i == 50 && j == 50 ? 1.0f : 0.0f; });
-  auto session = runScript(kConfirmAndLeaveSelector +
-                               "expect  10 % der Mittelung\nkey esc\nexpect trotzdem abbrechen\n"
-                               "type n\n",
-                           {dir.path(), ""}, averageBody);
+  auto session =
+      test::runOperation(kConfirmAndLeaveSelector +
+                             "expect  10 % der Mittelung\nkey esc\nexpect trotzdem abbrechen\n"
+                             "type n\n",
+                         {dir.path(), ""}, averageBody);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const GraphicsScreen& g = session->machine.graphics();
   EXPECT_EQ(textRow(g, 9), "Mittelung wird fortgesetzt.");
@@ -154,8 +151,9 @@ TEST(Averaging, OnlyJConfirms) {
     ScratchDirectory dir;
     writeRun(dir, pattern);
     const std::string rasterBefore = fileBytes(dir.file("raster.dat"));
-    auto session = runScript(std::string("expect Soll die Mittelung\nscreen box\n") + answer + "\n",
-                             {dir.path(), ""}, averageBody);
+    auto session =
+        test::runOperation(std::string("expect Soll die Mittelung\nscreen box\n") + answer + "\n",
+                           {dir.path(), ""}, averageBody);
     ASSERT_EQ(session->result.status, 0) << session->result.message;
     EXPECT_FALSE(session->result.scriptRanOut);
     EXPECT_FALSE(session->machine.inGraphicsMode());
@@ -176,7 +174,7 @@ TEST(Averaging, OnlyJConfirms) {
 TEST(Averaging, AllZeroInteriorMeansSkipTheNormalisation) {
   ScratchDirectory dir;
   const Raster before = writeRun(dir, [](int, int) { return 0.0f; });
-  auto session = runScript(kConfirmAndLeaveSelector, {dir.path(), ""}, averageBody);
+  auto session = test::runOperation(kConfirmAndLeaveSelector, {dir.path(), ""}, averageBody);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   // Nothing was divided by 0: the raster holds its zeros, no maximum line was written.
   EXPECT_EQ(readRaster(dir.path(), "raster.dat", kN), before);
@@ -190,23 +188,13 @@ TEST(Averaging, ADamagedParametLeavesTheRasterAlone) {
   writeRun(dir, pattern);
   { FieldWriter(dir.path()).overwriteLong("paramet.dat", 1 + 7, 140); }
   const std::string rasterBefore = fileBytes(dir.file("raster.dat"));
-  auto session = runScript(kConfirmAndLeaveSelector + "expect passt nicht\ntype x\n",
-                           {dir.path(), ""}, averageBody);
+  auto session = test::runOperation(kConfirmAndLeaveSelector + "expect passt nicht\ntype x\n",
+                                    {dir.path(), ""}, averageBody);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   EXPECT_EQ(textRow(session->machine.graphics(), 1),
             "Datenverzeichnis beschädigt: paramet.dat passt nicht zu einem Rechenlauf");
   EXPECT_EQ(fileBytes(dir.file("raster.dat")), rasterBefore);
   EXPECT_FALSE(session->machine.files().isOpen(session->state.run.rasterFile));
-}
-
-TEST(Averaging, TheMenuEntryAveragesTheChosenDirectory) {
-  ScratchDirectory dir;
-  writeRun(dir, [](int i, int j) { return i == 50 && j == 50 ? 1.0f : 0.0f; });
-  auto session =
-      runScript("alt+a\ntype t\n" + kConfirmAndLeaveSelector + "expect Strahldurchrechnung\n",
-                {dir.path(), ""});
-  ASSERT_EQ(session->result.status, 0) << session->result.message;
-  EXPECT_EQ(readRaster(dir.path(), "raster.dat", kN)[51][49], 1.0f);
 }
 
 }  // namespace

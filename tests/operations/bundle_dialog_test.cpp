@@ -4,15 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "app/key_script.h"
+#include "tests/support/operation_state.h"
 #include "tests/support/trace_test_support.h"
 
 namespace pk {
 namespace {
 
 // freeDiameter: that of surface 1, when not the fixed data's.
-std::unique_ptr<ScriptSession> runDialog(const std::string& script, double freeDiameter = 0) {
-  return runScript(script, {}, [freeDiameter](Machine& machine, ProgramState& state) {
+std::unique_ptr<test::OperationSession> runDialog(const std::string& script,
+                                                  double freeDiameter = 0) {
+  return test::runOperation(script, {}, [freeDiameter](Machine& machine, test::RunParts& state) {
     state.optics = test::fixedOptics();
     if (freeDiameter > 0) state.optics.fh[1] = squaredHalfDiameter(freeDiameter);
     setUpBundle(machine, state.optics, state.grid, state.options);
@@ -57,7 +58,7 @@ TEST(BundleDialog, RefusedAnswersComeBackWithTheirMessages) {
   auto session = runDialog(script);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   ASSERT_TRUE(session->result.programEnded);
-  const ProgramState& state = session->state;
+  const test::RunParts& state = session->state;
   EXPECT_EQ(state.grid.bundleRadius, 2.5f);
   EXPECT_EQ(state.grid.ringCount, 3);
   EXPECT_EQ(state.grid.outerRasterCount, 16);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/key_script.h"
 #include "base/cp437.h"
 #include "core/data_field.h"
 #include "operations/field_error_screen.h"
+#include "platform/headless/script_run.h"
 #include "tests/support/data_field_support.h"
 
 namespace pk {
@@ -131,7 +131,7 @@ TEST(ReportFieldError, KeyScriptSeesTheExampleScreenAndTheEnd) {
       "key enter\n"
       "expect-exit\n";
   int16_t code = 0;
-  auto session = runScript(script, {dir.root(), ""}, [&](Machine& m, ProgramState&) {
+  auto session = runOnHeadlessMachine(script, {dir.root(), ""}, [&](Machine& m) {
     m.setGraphicsMode();
     int16_t number = 0;
     code = createDataField(m.dataFields(), "fehlt/system.opt", "#", 69, 1, number);

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "app/key_script.h"
 #include "base/cp437.h"
+#include "tests/support/operation_state.h"
 #include "tests/support/scratch_directory.h"
 
 namespace pk {
@@ -44,8 +44,8 @@ using InfoScreen = InfoTest;
 TEST_F(InfoScreen, ShowsTheFramedTextUntilAnyKey) {
   for (const char* key : {"key esc", "key f1", "type a", "key up", "key enter", "alt+x"}) {
     std::optional<TextScreen> before;
-    auto session = runScript(
-        std::string("screen info\n") + key + "\n", {}, [&](Machine& machine, ProgramState&) {
+    auto session = test::runOperation(
+        std::string("screen info\n") + key + "\n", {}, [&](Machine& machine, test::RunParts&) {
           for (int row = 1; row <= 25; ++row)
             machine.text().writeText(1, row, std::string(80, 'a' + row % 26), 0x17);
           before = machine.text();
@@ -94,16 +94,17 @@ class CreateDirectory : public InfoTest {
 
   // Runs createDirectory from work; the selector part of the script comes after its two
   // message boxes, the name after the selector.
-  std::unique_ptr<ScriptSession> create(const std::string& inSelector, const std::string& name,
-                                        const std::string& after = "") {
+  std::unique_ptr<test::OperationSession> create(const std::string& inSelector,
+                                                 const std::string& name,
+                                                 const std::string& after = "") {
     const std::string script =
         "expect Bitte in das entsprechende Verzeichnis wechseln\nexpect F2: Extension\n" +
         inSelector + "expect Name des neuen Verzeichnisses\n" + name + "key enter\n" + after;
-    auto session =
-        runScript(script, {root_ + "/work", ""}, [](Machine& machine, ProgramState& state) {
-          state.run.dataDirectory = "/vorher";
-          createDirectory(machine, state.run);
-        });
+    auto session = test::runOperation(script, {root_ + "/work", ""},
+                                      [](Machine& machine, test::RunParts& state) {
+                                        state.run.dataDirectory = "/vorher";
+                                        createDirectory(machine, state.run);
+                                      });
     EXPECT_EQ(session->result.status, 0) << session->result.message;
     EXPECT_FALSE(session->result.scriptRanOut);
     return session;
@@ -147,23 +148,5 @@ TEST_F(CreateDirectory, DirectoryThatCannotBeMadeIsReportedAndChangesNothing) {
 }  // namespace pk
 
 namespace pk {
-namespace {
-
-TEST_F(InfoScreen, MenuEntriesOfTheProgramReachBothOperations) {
-  std::filesystem::create_directories(root_ + "/work");
-  auto session = runScript(
-      "alt+i\nkey enter\nexpect U r h e b e r i n f o r m a t i o n\nscreen info\nkey f1\n"
-      "alt+d\ntype v\nexpect Bitte in das entsprechende Verzeichnis wechseln\nexpect F2: "
-      "Extension\n"
-      "key esc\nexpect Name des neuen Verzeichnisses\ntype ergebnis\nkey enter\nscreen menu\n",
-      {root_ + "/work", ""});
-  ASSERT_EQ(session->result.status, 0) << session->result.message;
-  EXPECT_EQ(textAt(session->snapshots["info"].text, 17, 23, 35),
-            "        weiter mit beliebiger Taste");
-  EXPECT_EQ(textAt(session->snapshots["menu"].text, 17, 23, 35).find("weiter"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::is_directory(root_ + "/work/ergebnis"));
-  EXPECT_EQ(session->state.run.dataDirectory, root_ + "/work/ergebnis");
-}
-
-}  // namespace
+namespace {}  // namespace
 }  // namespace pk

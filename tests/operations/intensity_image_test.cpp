@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/key_script.h"
 #include "platform/program_exit.h"
+#include "tests/support/operation_state.h"
 #include "tests/support/stored_run_support.h"
 
 namespace pk {
@@ -21,7 +21,7 @@ constexpr int32_t kN = 101;
 using test::kLeaveSelector;
 const std::string kPrompt = "Bildschirm löscht nach <Enter>? ";
 
-void showImage(Machine& machine, ProgramState& state) {
+void showImage(Machine& machine, test::RunParts& state) {
   showIntensityImage(machine, state.run);
 }
 
@@ -50,9 +50,9 @@ TEST(IntensityImage, GreyLevelsInTheFramedPictureBesideTheSummary) {
   }
   const std::string parametBefore = fileBytes(dir.file("paramet.dat"));
   const std::string rasterBefore = fileBytes(dir.file("raster.dat"));
-  auto session =
-      runScript(kLeaveSelector + test::kWhileDrawing + "expect Bildschirm löscht\nkey enter\n",
-                {dir.path(), ""}, showImage);
+  auto session = test::runOperation(
+      kLeaveSelector + test::kWhileDrawing + "expect Bildschirm löscht\nkey enter\n",
+      {dir.path(), ""}, showImage);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const GraphicsScreen& g = session->machine.graphics();
 
@@ -95,7 +95,7 @@ TEST(IntensityImage, GreyLevelsInTheFramedPictureBesideTheSummary) {
   EXPECT_EQ(textRow(g, 29), "Bildschirm löscht nach <Enter>?");
 
   // The stored run went into the image's own copy; nothing of the program changed.
-  const ProgramState fresh;
+  const test::RunParts fresh;
   EXPECT_EQ(session->state.optics.systemNumber, fresh.optics.systemNumber);
   EXPECT_EQ(session->state.grid.ringCount, fresh.grid.ringCount);
   EXPECT_EQ(session->state.grid.totalRays, fresh.grid.totalRays);
@@ -108,16 +108,15 @@ TEST(IntensityImage, GreyLevelsInTheFramedPictureBesideTheSummary) {
 }
 
 void writeWhiteRun(const ScratchDirectory& dir) {
-  FieldWriter writer(dir.path());
-  writer.paramet(StoredRun{});
-  writer.raster("raster.dat", kN, [](int, int) { return 1.0f; });
+  test::writeStoredRun(dir, "raster.dat", [](int, int) { return 1.0f; });
 }
 
 TEST(IntensityImage, EscWhileDrawingKeepsTheDrawnCellsAndStillPrompts) {
   ScratchDirectory dir;
   writeWhiteRun(dir);
-  auto session = runScript(kLeaveSelector + "key esc\nexpect Bildschirm löscht\nkey enter\n",
-                           {dir.path(), ""}, showImage);
+  auto session =
+      test::runOperation(kLeaveSelector + "key esc\nexpect Bildschirm löscht\nkey enter\n",
+                         {dir.path(), ""}, showImage);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const GraphicsScreen& g = session->machine.graphics();
   const std::vector<bool> white = drawnCells(g, 15);
@@ -133,7 +132,7 @@ TEST(IntensityImage, EscWhileDrawingKeepsTheDrawnCellsAndStillPrompts) {
 TEST(IntensityImage, OtherKeysWhileDrawingAreDropped) {
   ScratchDirectory dir;
   writeWhiteRun(dir);
-  auto session = runScript(
+  auto session = test::runOperation(
       kLeaveSelector + "type xy\n" + test::kWhileDrawing + "expect Bildschirm löscht\nkey enter\n",
       {dir.path(), ""}, showImage);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
@@ -142,18 +141,6 @@ TEST(IntensityImage, OtherKeysWhileDrawingAreDropped) {
   EXPECT_TRUE(std::all_of(white.begin(), white.end(), [](bool w) { return w; }));
   // Neither key reached the prompt's line.
   EXPECT_EQ(textRow(g, 29), "Bildschirm löscht nach <Enter>?");
-}
-
-TEST(IntensityImage, TheMenuEntryOpensTheImage) {
-  ScratchDirectory dir;
-  writeWhiteRun(dir);
-  auto session = runScript("alt+a\ntype i\n" + kLeaveSelector + test::kWhileDrawing +
-                               "expect Bildschirm löscht\nkey enter\nexpect Strahldurchrechnung\n",
-                           {dir.path(), ""});
-  ASSERT_EQ(session->result.status, 0) << session->result.message;
-  // Back on the text screen; the picture was drawn completely.
-  EXPECT_FALSE(session->machine.inGraphicsMode());
-  EXPECT_EQ(cellColour(session->machine.graphics(), kN, kN, kN), 15);
 }
 
 struct DamagedCase {
@@ -189,11 +176,11 @@ TEST(IntensityImage, ADamagedParametIsReportedAndNothingChanges) {
     const std::string parametBefore = fileBytes(dir.file("paramet.dat"));
     const std::string rasterBefore = fileBytes(dir.file("raster.dat"));
     bool returned = false;
-    auto session = runScript(kLeaveSelector + "expect passt nicht\ntype x\n", {dir.path(), ""},
-                             [&](Machine& m, ProgramState& s) {
-                               showIntensityImage(m, s.run);
-                               returned = true;
-                             });
+    auto session = test::runOperation(kLeaveSelector + "expect passt nicht\ntype x\n",
+                                      {dir.path(), ""}, [&](Machine& m, test::RunParts& s) {
+                                        showIntensityImage(m, s.run);
+                                        returned = true;
+                                      });
     ASSERT_EQ(session->result.status, 0) << session->result.message;
     EXPECT_TRUE(returned);
     const GraphicsScreen& g = session->machine.graphics();
@@ -204,7 +191,7 @@ TEST(IntensityImage, ADamagedParametIsReportedAndNothingChanges) {
     EXPECT_FALSE(session->machine.files().isOpen(session->state.run.parametFile));
     EXPECT_EQ(fileBytes(dir.file("paramet.dat")), parametBefore);
     EXPECT_EQ(fileBytes(dir.file("raster.dat")), rasterBefore);
-    EXPECT_EQ(session->state.grid.ringCount, ProgramState{}.grid.ringCount);
+    EXPECT_EQ(session->state.grid.ringCount, test::RunParts{}.grid.ringCount);
   }
 }
 

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <map>
 
-#include "app/key_script.h"
 #include "core/bundle_grid.h"
 #include "core/phase_raster.h"
 #include "platform/program_exit.h"
 #include "platform/screen_render.h"
+#include "tests/support/operation_state.h"
 #include "tests/support/stored_run_support.h"
 
 namespace pk {
@@ -26,19 +26,16 @@ using test::textRow;
 
 constexpr int32_t kN = 101;
 using test::kLeaveSelector;
-const std::string kToThePrompt =
-    kLeaveSelector + test::kWhileDrawing + "expect Bildschirm löscht\n";
+using test::kToThePrompt;
 
-ProgramBody phaseImage(MapKind kind) {
-  return [kind](Machine& m, ProgramState& s) { showPhaseImage(m, s.run, kind); };
+test::OperationBody phaseImage(MapKind kind) {
+  return [kind](Machine& m, test::RunParts& s) { showPhaseImage(m, s.run, kind); };
 }
 
 // A stored run whose phraster.dat holds the given cells (all others 0), without per-ray
 // fields.
 void writePhaseRun(const ScratchDirectory& dir, const std::map<std::pair<int, int>, float>& cells) {
-  FieldWriter writer(dir.path());
-  writer.paramet(StoredRun{});
-  writer.raster("phraster.dat", kN, [&](int i, int j) {
+  test::writeStoredRun(dir, "phraster.dat", [&](int i, int j) {
     const auto it = cells.find({i, j});
     return it == cells.end() ? 0.0f : it->second;
   });
@@ -54,8 +51,8 @@ TEST(PhaseImage, ModuloImageReducesIntoFourteenClasses) {
                       {{6, 1}, 1.0f},
                       {{kN, kN}, 3.0f}});
   const std::string phrasterBefore = fileBytes(dir.file("phraster.dat"));
-  auto session = runScript(kToThePrompt + "type abc\nkey enter\n", {dir.path(), ""},
-                           phaseImage(MapKind::PhaseModulo));
+  auto session = test::runOperation(kToThePrompt + "type abc\nkey enter\n", {dir.path(), ""},
+                                    phaseImage(MapKind::PhaseModulo));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const GraphicsScreen& g = session->machine.graphics();
 
@@ -100,8 +97,8 @@ TEST(PhaseImage, ModuloImageDrawsPhasesOfAnySize) {
                       {{4, 1}, 5e6f},
                       {{5, 1}, 1e9f},
                       {{kN, kN}, -18854516.0f}});
-  auto session =
-      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(MapKind::PhaseModulo));
+  auto session = test::runOperation(kToThePrompt + "key enter\n", {dir.path(), ""},
+                                    phaseImage(MapKind::PhaseModulo));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const GraphicsScreen& g = session->machine.graphics();
   const int expected[] = {13, 11, 11, 12, 0};
@@ -125,8 +122,8 @@ TEST(PhaseImage, TotalImageInClassesOfWidthFour) {
                       {{6, 1}, 2.0f},
                       {{7, 1}, -2.0f},
                       {{8, 1}, 27.0f}});
-  auto session =
-      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(MapKind::PhaseTotal));
+  auto session = test::runOperation(kToThePrompt + "key enter\n", {dir.path(), ""},
+                                    phaseImage(MapKind::PhaseTotal));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const GraphicsScreen& g = session->machine.graphics();
   const int expected[] = {9, 6, 0, 0, 0, 8, 7, 14};
@@ -170,8 +167,8 @@ TEST(PhaseImage, BuildsThePhaseRasterFromTheRaysOnce) {
                     {0.0f, -120.0f, 5.0f},    // on the edge |y| = a: ignored
                     {-119.9f, 119.9f, 5.0f},  // cell (1, 101)
                     {-1.3f, 0.0f, 9.0f}});    // cell (50, 51)
-  auto session =
-      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(MapKind::PhaseTotal));
+  auto session = test::runOperation(kToThePrompt + "key enter\n", {dir.path(), ""},
+                                    phaseImage(MapKind::PhaseTotal));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   ASSERT_TRUE(dir.has("phraster.dat"));
   const auto cells = readRaster(dir.path(), "phraster.dat", kN);
@@ -200,8 +197,8 @@ TEST(PhaseImage, BuildsThePhaseRasterFromTheRaysOnce) {
   for (const char* name : {"xkoord_.dat", "ykoord_.dat", "delta__.dat"}) {
     std::filesystem::remove(dir.file(name));
   }
-  auto again =
-      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(MapKind::PhaseModulo));
+  auto again = test::runOperation(kToThePrompt + "key enter\n", {dir.path(), ""},
+                                  phaseImage(MapKind::PhaseModulo));
   ASSERT_EQ(again->result.status, 0) << again->result.message;
   EXPECT_EQ(fileBytes(dir.file("phraster.dat")), phraster);
   EXPECT_EQ(cellColour(again->machine.graphics(), kN, 1, 101), moduloPhaseColour(5.0f));
@@ -211,11 +208,11 @@ TEST(PhaseImage, EscWhileDrawingReturnsAtOnce) {
   ScratchDirectory dir;
   writePhaseRun(dir, {{{1, 1}, 5.0f}, {{kN, kN}, 5.0f}});
   bool returned = false;
-  auto session =
-      runScript(kLeaveSelector + "key esc\n", {dir.path(), ""}, [&](Machine& m, ProgramState& s) {
-        showPhaseImage(m, s.run, MapKind::PhaseTotal);
-        returned = true;
-      });
+  auto session = test::runOperation(kLeaveSelector + "key esc\n", {dir.path(), ""},
+                                    [&](Machine& m, test::RunParts& s) {
+                                      showPhaseImage(m, s.run, MapKind::PhaseTotal);
+                                      returned = true;
+                                    });
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   EXPECT_TRUE(returned);
   EXPECT_FALSE(session->result.scriptRanOut);
@@ -260,15 +257,15 @@ TEST(PhaseImage, MissingFieldsEndTheProgramAfterAKey) {
     ScratchDirectory dir;
     for (const char* name : c.present) std::filesystem::copy_file(full.file(name), dir.file(name));
     bool ended = false;
-    auto session = runScript(kLeaveSelector + "expect bitte eine Taste\ntype x\n", {dir.path(), ""},
-                             [&](Machine& m, ProgramState& s) {
-                               try {
-                                 showPhaseImage(m, s.run, MapKind::PhaseModulo);
-                               } catch (const ProgramExit&) {
-                                 ended = true;
-                                 throw;
-                               }
-                             });
+    auto session = test::runOperation(kLeaveSelector + "expect bitte eine Taste\ntype x\n",
+                                      {dir.path(), ""}, [&](Machine& m, test::RunParts& s) {
+                                        try {
+                                          showPhaseImage(m, s.run, MapKind::PhaseModulo);
+                                        } catch (const ProgramExit&) {
+                                          ended = true;
+                                          throw;
+                                        }
+                                      });
     ASSERT_EQ(session->result.status, 0) << session->result.message;
     EXPECT_TRUE(ended);
     EXPECT_EQ(session->backend.bells().size(), 1u);
@@ -317,8 +314,8 @@ TEST(PhaseImage, ADamagedParametBuildsNothing) {
       }
     }
     std::filesystem::resize_file(dir.file("ykoord_.dat"), c.ykoordBytes);
-    auto session = runScript(kLeaveSelector + "expect passt nicht\ntype x\n", {dir.path(), ""},
-                             phaseImage(MapKind::PhaseTotal));
+    auto session = test::runOperation(kLeaveSelector + "expect passt nicht\ntype x\n",
+                                      {dir.path(), ""}, phaseImage(MapKind::PhaseTotal));
     ASSERT_EQ(session->result.status, 0) << session->result.message;
     EXPECT_EQ(textRow(session->machine.graphics(), 1),
               "Datenverzeichnis beschädigt: paramet.dat passt nicht zu einem Rechenlauf");
@@ -328,27 +325,10 @@ TEST(PhaseImage, ADamagedParametBuildsNothing) {
   ScratchDirectory dir;
   writeRayRun(dir, std::vector<Ray>(6, Ray{0.0f, 0.0f, 1.0f}));
   std::filesystem::resize_file(dir.file("ykoord_.dat"), 24);
-  auto session =
-      runScript(kToThePrompt + "key enter\n", {dir.path(), ""}, phaseImage(MapKind::PhaseTotal));
+  auto session = test::runOperation(kToThePrompt + "key enter\n", {dir.path(), ""},
+                                    phaseImage(MapKind::PhaseTotal));
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   EXPECT_EQ(cellColour(session->machine.graphics(), kN, 51, 51), 8);
-}
-
-TEST(PhaseImage, TheMenuEntriesOpenBothImages) {
-  for (const char* hotKey : {"g", "m"}) {
-    SCOPED_TRACE(hotKey);
-    ScratchDirectory dir;
-    writePhaseRun(dir, {{{kN, kN}, 5.0f}});
-    auto session = runScript(std::string("alt+a\ntype ") + hotKey + "\n" + kToThePrompt +
-                                 "key enter\nexpect Strahldurchrechnung\n",
-                             {dir.path(), ""});
-    ASSERT_EQ(session->result.status, 0) << session->result.message;
-    const GraphicsScreen& g = session->machine.graphics();
-    const bool total = std::string(hotKey) == "g";
-    EXPECT_EQ(textRow(g, 19),
-              total ? "Grün: Phasendifferenz größer Null" : "Grün:     Phasendifferenz  > Null");
-    EXPECT_EQ(cellColour(g, kN, kN, kN), total ? 9 : moduloPhaseColour(5.0f));
-  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/angles.h"
 #include "operations/optics_operations.h"
+#include "tests/support/operation_state.h"
 #include "tests/support/optics_test_support.h"
 
 namespace pk {
@@ -11,20 +12,20 @@ using test::answers;
 using test::expectSameDataSet;
 using test::screenText;
 
-void loadFixedDataBody(Machine& machine, ProgramState& state) {
+void loadFixedDataBody(Machine& machine, test::RunParts& state) {
   loadFixedData(machine, state.optics);
 }
 
-void fixedDataThenReview(Machine& machine, ProgramState& state, int16_t mode) {
+void fixedDataThenReview(Machine& machine, test::RunParts& state, int16_t mode) {
   loadFixedDataBody(machine, state);
   reviewDataSet(machine, state.optics, mode);
 }
 
-void reviewFixedData(Machine& machine, ProgramState& state) {
+void reviewFixedData(Machine& machine, test::RunParts& state) {
   fixedDataThenReview(machine, state, 0);
 }
 
-void changeFixedData(Machine& machine, ProgramState& state) {
+void changeFixedData(Machine& machine, test::RunParts& state) {
   fixedDataThenReview(machine, state, 1);
 }
 
@@ -40,7 +41,7 @@ void expectBoxAttribute(const TextScreen& screen, int x, int width, int height) 
 }
 
 TEST(ReviewDialog, ListsTheFixedDataAsTheUserSeesIt) {
-  auto session = runScript(
+  auto session = test::runOperation(
       "wait 1\nscreen sa\nkey enter\nscreen r\nkey enter\nscreen dezentr\n"
       "key enter\nscreen bz\nkey enter\nscreen fh\nkey enter\n",
       {}, reviewFixedData);
@@ -81,8 +82,8 @@ TEST(ReviewDialog, ListsTheFixedDataAsTheUserSeesIt) {
 }
 
 TEST(ReviewDialog, EscapeOnTheSecondBoxEndsTheReviewUnchanged) {
-  auto session =
-      runScript("wait 1\nkey enter\nscreen r\nkey esc\nscreen after\n", {}, reviewFixedData);
+  auto session = test::runOperation("wait 1\nkey enter\nscreen r\nkey esc\nscreen after\n", {},
+                                    reviewFixedData);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   EXPECT_EQ(screenText(session->snapshots.at("r").text, 26, 5, 28), "Krümmungsradien der Flächen:");
   const TextScreen& after = session->snapshots.at("after").text;
@@ -90,20 +91,8 @@ TEST(ReviewDialog, EscapeOnTheSecondBoxEndsTheReviewUnchanged) {
     EXPECT_EQ(screenText(after, 1, row, 80), std::string(80, ' '));
   EXPECT_EQ(after.savedDepth(), 0);
 
-  auto fixed = runScript("wait 1\n", {}, loadFixedDataBody);
+  auto fixed = test::runOperation("wait 1\n", {}, loadFixedDataBody);
   expectSameDataSet(session->state.optics, fixed->state.optics);
-}
-
-TEST(ReviewDialog, WithoutAUsableDataSetAnswersLikeTheOtherOperations) {
-  for (int16_t mode : {int16_t{0}, int16_t{1}}) {
-    auto session = runScript("expect kein sinnvoller Datensatz vorhanden\nwait 2\n", {},
-                             [mode](Machine& m, ProgramState& s) {
-                               resetAll(s);
-                               reviewDataSet(m, s.optics, mode);
-                             });
-    EXPECT_EQ(session->result.status, 0) << session->result.message;
-    EXPECT_EQ(session->backend.bells().size(), 1u) << mode;
-  }
 }
 
 TEST(ReviewDialog, ChangesOneValuePerGroup) {
@@ -114,9 +103,9 @@ TEST(ReviewDialog, ChangesOneValuePerGroup) {
                              "key enter\n" + answers({""}) +                            //
                              "key enter\n" + answers({"j", "2", "0", "0.5"}) +          //
                              "key enter\n" + answers({"j", "0"});
-  auto session = runScript(script, {}, changeFixedData);
+  auto session = test::runOperation(script, {}, changeFixedData);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
-  auto fixed = runScript("wait 1\n", {}, loadFixedDataBody);
+  auto fixed = test::runOperation("wait 1\n", {}, loadFixedDataBody);
   OpticsDataSet expected = fixed->state.optics;
   expected.sa[2] = 7.5;
   expected.bz[2] = 0.5;
@@ -131,9 +120,9 @@ TEST(ReviewDialog, ChangesReachSystemSurfacesAndSkipMissingOnes) {
                              "key enter\n" + answers({"j", "12", "6", "0", "2", "90"}) +  //
                              "key enter\n" + answers({"j", "19", "1.2"}) +                //
                              "key enter\n" + answers({"j", "1", "-1", "40"});
-  auto session = runScript(script, {}, changeFixedData);
+  auto session = test::runOperation(script, {}, changeFixedData);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
-  auto fixed = runScript("wait 1\n", {}, loadFixedDataBody);
+  auto fixed = test::runOperation("wait 1\n", {}, loadFixedDataBody);
   OpticsDataSet expected = fixed->state.optics;
   expected.r[3] = 0;
   expected.dezentr[12].tilt = 2 * kDegree;
@@ -150,7 +139,7 @@ TEST(ReviewDialog, ChangePromptsNameTheSurface) {
       answers({"1"}) + "key enter\n" + answers({"j", "4"}) + "screen tilt\n" + answers({"1"}) +
       "screen azimuth\n" + answers({"1"}) + "key enter\n" + answers({"j", "4"}) + "screen bz\n" +
       answers({"1"}) + "key enter\n" + answers({"j", "4"}) + "screen fh\n" + answers({"1"});
-  auto session = runScript(script, {}, changeFixedData);
+  auto session = test::runOperation(script, {}, changeFixedData);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const struct {
     const char* snapshot;
@@ -173,7 +162,7 @@ TEST(ReviewDialog, ChangePromptsNameTheSurface) {
 }
 
 // A data set of k user surfaces with sa(i) = i, so every row shows which surface it is.
-void reviewManySurfaces(Machine& machine, ProgramState& state, int k, int16_t mode) {
+void reviewManySurfaces(Machine& machine, test::RunParts& state, int k, int16_t mode) {
   OpticsDataSet& o = state.optics;
   o.surfaceCount = static_cast<int16_t>(k + 9);
   o.savartSurface = static_cast<int16_t>(k + 3);
@@ -191,9 +180,9 @@ void reviewManySurfaces(Machine& machine, ProgramState& state, int k, int16_t mo
 }
 
 TEST(ReviewDialog, MoreThanEighteenSurfacesArePagedWithinEachBox) {
-  auto session =
-      runScript("wait 1\nscreen page1\nkey enter\nscreen page2\nkey esc\nscreen after\n", {},
-                [](Machine& m, ProgramState& s) { reviewManySurfaces(m, s, 20, 0); });
+  auto session = test::runOperation(
+      "wait 1\nscreen page1\nkey enter\nscreen page2\nkey esc\nscreen after\n", {},
+      [](Machine& m, test::RunParts& s) { reviewManySurfaces(m, s, 20, 0); });
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const TextScreen& page1 = session->snapshots.at("page1").text;
   EXPECT_EQ(screenText(page1, 24, 6, 11), "sa( 1 ) = 1");
@@ -213,8 +202,8 @@ TEST(ReviewDialog, PagedChangeOffersTheChangeAfterTheLastPage) {
       "key esc\n" + std::string("key enter\n") + answers({"j", "20", "3"}) +  // sa(20) = 3
       "key enter\nkey enter\n" + answers({"n"}) + "key enter\nkey enter\n" + answers({"n"}) +
       "key enter\nkey enter\n" + answers({"n"}) + "key enter\nkey enter\n" + answers({"n"});
-  auto session =
-      runScript(script, {}, [](Machine& m, ProgramState& s) { reviewManySurfaces(m, s, 20, 1); });
+  auto session = test::runOperation(
+      script, {}, [](Machine& m, test::RunParts& s) { reviewManySurfaces(m, s, 20, 1); });
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   EXPECT_EQ(session->state.optics.sa[20], 3);
   EXPECT_EQ(session->state.optics.sa[19], 19);

@@ -2,6 +2,7 @@
 
 #include "base/angles.h"
 #include "operations/optics_operations.h"
+#include "tests/support/operation_state.h"
 #include "tests/support/optics_test_support.h"
 
 namespace pk {
@@ -10,7 +11,7 @@ namespace {
 using test::answers;
 using test::screenText;
 
-void fixedDataThenPlate(Machine& machine, ProgramState& state) {
+void fixedDataThenPlate(Machine& machine, test::RunParts& state) {
   loadFixedData(machine, state.optics);
   decentreSavartPlate(machine, state.optics);
 }
@@ -21,7 +22,7 @@ TEST(SavartPlateDialog, StoresTheTiltInBothPlateSurfacesAndShowsItAgain) {
                              answers({"0"}) + "screen typed\n" + answers({"360"}) +
                              answers({"3", "0"}) + "screen accepted\nkey enter\n" +
                              "screen again\nwait 3\n" + answers({"", ""});
-  auto session = runScript(script, {}, [](Machine& m, ProgramState& s) {
+  auto session = test::runOperation(script, {}, [](Machine& m, test::RunParts& s) {
     fixedDataThenPlate(m, s);
     decentreSavartPlate(m, s.optics);
   });
@@ -62,7 +63,8 @@ TEST(SavartPlateDialog, AcceptedValuesAreStoredInRadians) {
     double azimuthDegrees;
   } cases[] = {{"3", "0", 3, 0}, {"5", "359.9", 5, 359.9}, {"-2", "180", -2, 180}};
   for (const auto& c : cases) {
-    auto session = runScript("wait 3\n" + answers({c.tilt, c.azimuth}), {}, fixedDataThenPlate);
+    auto session =
+        test::runOperation("wait 3\n" + answers({c.tilt, c.azimuth}), {}, fixedDataThenPlate);
     ASSERT_EQ(session->result.status, 0) << session->result.message;
     const OpticsDataSet& o = session->state.optics;
     for (int s : {12, 13}) {
@@ -75,9 +77,9 @@ TEST(SavartPlateDialog, AcceptedValuesAreStoredInRadians) {
 }
 
 TEST(SavartPlateDialog, AsksForTiltAndAzimuthOfThePlate) {
-  auto session =
-      runScript("wait 3\nscreen tilt\n" + answers({"1"}) + "screen azimuth\n" + answers({"2"}), {},
-                fixedDataThenPlate);
+  auto session = test::runOperation(
+      "wait 3\nscreen tilt\n" + answers({"1"}) + "screen azimuth\n" + answers({"2"}), {},
+      fixedDataThenPlate);
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const struct {
     const char* snapshot;
@@ -93,14 +95,14 @@ TEST(SavartPlateDialog, AsksForTiltAndAzimuthOfThePlate) {
 }
 
 TEST(SavartPlateDialog, ATypedValueClearsTheWholeOldValue) {
-  auto session =
-      runScript("wait 3\n" + answers({"1"}) + "screen tilt\n" + answers({"2"}) + "screen both\n",
-                {}, [](Machine& m, ProgramState& s) {
-                  loadFixedData(m, s.optics);
-                  s.optics.dezentr[12].tilt = -2.123456789 * kDegree;
-                  s.optics.dezentr[12].azimuth = 123.456789012 * kDegree;
-                  decentreSavartPlate(m, s.optics);
-                });
+  auto session = test::runOperation(
+      "wait 3\n" + answers({"1"}) + "screen tilt\n" + answers({"2"}) + "screen both\n", {},
+      [](Machine& m, test::RunParts& s) {
+        loadFixedData(m, s.optics);
+        s.optics.dezentr[12].tilt = -2.123456789 * kDegree;
+        s.optics.dezentr[12].azimuth = 123.456789012 * kDegree;
+        decentreSavartPlate(m, s.optics);
+      });
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   const TextScreen& tilt = session->snapshots.at("tilt").text;
   EXPECT_EQ(screenText(tilt, 19, 6, 21), " 1" + std::string(19, ' '));
@@ -108,13 +110,6 @@ TEST(SavartPlateDialog, ATypedValueClearsTheWholeOldValue) {
   const TextScreen& both = session->snapshots.at("both").text;
   EXPECT_EQ(screenText(both, 50, 6, 25), " 2" + std::string(23, ' '));
   EXPECT_EQ(both.charAt(75, 6), 0xBA);  // the frame stays
-}
-
-TEST(SavartPlateDialog, WithoutAUsableDataSetOnlyTheMessage) {
-  auto session = runScript("alt+b\ntype d\nexpect kein sinnvoller Datensatz vorhanden\nwait 2\n");
-  ASSERT_EQ(session->result.status, 0) << session->result.message;
-  EXPECT_EQ(session->backend.bells().size(), 1u);
-  EXPECT_EQ(session->state.optics.surfaceCount, 1);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "app/key_script.h"
+#include "platform/headless/script_run.h"
+#include "platform/machine.h"
 #include "tests/support/screen_checks.h"
 #include "tests/support/temp_tree.h"
 #include "ui/file_selector.h"
@@ -34,25 +35,31 @@ class SelectorTest : public ::testing::Test {
 
   // Runs body after changing into the directory (relative to the tree); screen dumps go to
   // the tree's top, outside the listed directories.
-  std::unique_ptr<ScriptSession> run(const std::string& script, const std::string& directory,
-                                     const std::function<void(Machine&, ProgramState&)>& body) {
-    auto session = runScript(
-        script, ReplayOptions{tree.root(), ""}, [&](Machine& machine, ProgramState& state) {
-          ASSERT_TRUE(machine.fileSystem().changeDirectory(tree.path(directory)));
-          body(machine, state);
-        });
+  std::unique_ptr<ScriptRun> run(const std::string& script, const std::string& directory,
+                                 const MachineBody& body) {
+    auto session = runOnHeadlessMachine(script, startInTheTree(), [&](Machine& machine) {
+      if (enter(machine, directory)) body(machine);
+    });
     EXPECT_EQ(session->result.status, 0) << session->result.message;
     return session;
   }
 
-  // selectFile in the directory; its result lands in result.
-  std::unique_ptr<ScriptSession> select(const std::string& script, const std::string& pattern,
-                                        const std::string& directory = "home/work") {
-    return run(script, directory,
-               [&](Machine& machine, ProgramState&) { result = selectFile(machine, pattern); });
+  // The start directory of the runs: the tree's top.
+  ReplayOptions startInTheTree() const { return ReplayOptions{tree.root(), ""}; }
+  // Changes into the directory (relative to the tree); false, failing the test, when it cannot.
+  bool enter(Machine& machine, const std::string& directory) {
+    const bool entered = machine.fileSystem().changeDirectory(tree.path(directory));
+    EXPECT_TRUE(entered) << directory;
+    return entered;
   }
 
-  const TextScreen& shot(ScriptSession& session, const std::string& name) {
+  // selectFile in the directory; its result lands in result.
+  std::unique_ptr<ScriptRun> select(const std::string& script, const std::string& pattern,
+                                    const std::string& directory = "home/work") {
+    return run(script, directory, [&](Machine& machine) { result = selectFile(machine, pattern); });
+  }
+
+  const TextScreen& shot(ScriptRun& session, const std::string& name) {
     EXPECT_TRUE(session.snapshots.count(name)) << "no screen " << name;
     return session.snapshots[name].text;
   }

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/key_script.h"
 #include "base/cp437.h"
 #include "core/data_field.h"
 #include "platform/graphics_screen.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/headless/script_run.h"
 #include "platform/machine.h"
 #include "tests/support/scratch_directory.h"
 
@@ -95,6 +95,15 @@ class FieldWriter {
   Machine machine_;
 };
 
+// A stored run of the default parameters with one 101 x 101 field (raster.dat or
+// phraster.dat) whose cell (i, j) holds value(i, j).
+inline void writeStoredRun(const ScratchDirectory& dir, const std::string& name,
+                           const std::function<float(int, int)>& value) {
+  FieldWriter writer(dir.path());
+  writer.paramet(StoredRun{});
+  writer.raster(name, StoredRun{}.rasterSize, value);
+}
+
 // An n x n single field as read back: cells[i][j], 1-based.
 inline std::vector<std::vector<float>> readRaster(const std::string& directory,
                                                   const std::string& name, int32_t n) {
@@ -120,9 +129,17 @@ inline std::string openStoredRun(const std::string& hotKey) {
   return "alt+a\ntype " + hotKey + "\n" + kLeaveSelector;
 }
 
+// Script lines that confirm the averaging and leave the directory selection.
+inline const std::string kConfirmAndLeaveSelector =
+    "expect Soll die Mittelung\ntype j\n" + kLeaveSelector;
+
 // The drawing of a 101 x 101 picture polls the keyboard once per cell, and every idle poll
 // of the headless machine lasts 1/100 s: script lines after it wait for its 102 seconds.
 inline const std::string kWhileDrawing = "wait 103\n";
+
+// Script lines through the directory selection and the drawing of a picture to its prompt.
+inline const std::string kToThePrompt =
+    kLeaveSelector + kWhileDrawing + "expect Bildschirm löscht\n";
 
 // The palette entry of cell (i, j) of an n x n picture; -1 when its four pixels differ.
 inline int cellColour(const GraphicsScreen& g, int32_t n, int32_t i, int32_t j) {

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the ray computation tests: a quiet machine, the fixed data, a directory
-// that goes away with the test, reading data field files, and the run without dialogs.
+// that goes away with the test, reading data field files (tests/support/fixed_optics.h), and
+// the run without dialogs.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "app/program_state.h"
 #include "base/cp437.h"
 #include "core/bundle_grid.h"
 #include "core/data_field.h"
-#include "core/fixed_data.h"
 #include "core/ray_run.h"
 #include "core/run_directory.h"
 #include "operations/optics_operations.h"
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/null_backend.h"
+#include "tests/support/fixed_optics.h"
+#include "tests/support/operation_state.h"
 #include "tests/support/scratch_directory.h"
 
 namespace pk::test {
@@ -33,19 +34,6 @@ struct QuietBackend : NullBackend {
 };
 
 using ScratchDirectory = ScratchDirectory;
-
-// The built-in data set, as Datei > Festdaten lesen gives it.
-inline OpticsDataSet fixedOptics() {
-  return fixedData();
-}
-
-template <typename T>
-std::vector<T> fileElements(const std::string& path) {
-  const std::string bytes = fileBytes(path);
-  std::vector<T> values(bytes.size() / sizeof(T));
-  std::memcpy(values.data(), bytes.data(), values.size() * sizeof(T));
-  return values;
-}
 
 // A machine and program state for one run without dialogs.
 struct QuietRun {
@@ -72,7 +60,7 @@ struct QuietRun {
   }
   QuietBackend backend;
   Machine machine;
-  ProgramState state;
+  RunParts state;
 };
 
 // A text row of the graphics screen as UTF-8, without its trailing blanks.

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "app/key_script.h"
 #include "base/cp437.h"
+#include "platform/headless/script_run.h"
 #include "ui/dialogs.h"
 
 namespace pk {
@@ -35,7 +35,7 @@ struct InputOutcome {
   std::string text;
   TextScreen before;
   bool returned = false;
-  std::unique_ptr<ScriptSession> session;
+  std::unique_ptr<ScriptRun> session;
   size_t rejectTones() const {
     size_t n = 0;
     for (const RecordedTone& t : session->backend.tones()) {
@@ -47,7 +47,7 @@ struct InputOutcome {
 
 InputOutcome inputBox(const std::string& script, const std::string& prompt, int16_t maxLength) {
   InputOutcome out;
-  out.session = runScript(script, {}, [&](Machine& m, ProgramState&) {
+  out.session = runOnHeadlessMachine(script, {}, [&](Machine& m) {
     fillPattern(m.text());
     out.before = m.text();
     out.text = inputTextBox(m, cp437(prompt), maxLength);
@@ -66,7 +66,7 @@ TEST(Dialogs, MessageBoxOfSixtySixCharactersStartsAtColumnFour) {
   const std::string text(66, 'x');
   double returnedAt = -1;
   TextScreen before;
-  auto session = runScript("wait 1\nscreen box\n", {}, [&](Machine& m, ProgramState&) {
+  auto session = runOnHeadlessMachine("wait 1\nscreen box\n", {}, [&](Machine& m) {
     fillPattern(m.text());
     before = m.text();
     showMessageBox(m, text, 2.0f);
@@ -105,7 +105,7 @@ TEST(Dialogs, MessageBoxEndsEarlyOnEnterOrEscapeOnly) {
   };
   for (const Case& c : cases) {
     double returnedAt = -1;
-    auto session = runScript(c.script, {}, [&](Machine& m, ProgramState&) {
+    auto session = runOnHeadlessMachine(c.script, {}, [&](Machine& m) {
       showMessageBox(m, "Hinweis", 3.0f);
       returnedAt = m.elapsedSeconds();
     });
@@ -115,7 +115,7 @@ TEST(Dialogs, MessageBoxEndsEarlyOnEnterOrEscapeOnly) {
 
 TEST(Dialogs, ZeroSecondsReturnsAfterOneKeyCheck) {
   double returnedAt = -1;
-  auto session = runScript("", {}, [&](Machine& m, ProgramState&) {
+  auto session = runOnHeadlessMachine("", {}, [&](Machine& m) {
     waitKeyOrTimeout(m, 0.0f);
     returnedAt = m.elapsedSeconds();
   });
@@ -196,7 +196,7 @@ TEST(Dialogs, EscapeEmptiesTheFieldAndKeepsTheBox) {
 
 TEST(Dialogs, EditFieldReturnsEscapeItself) {
   std::string result;
-  auto session = runScript("type ab\nkey esc\n", {}, [&](Machine& m, ProgramState&) {
+  auto session = runOnHeadlessMachine("type ab\nkey esc\n", {}, [&](Machine& m) {
     result = editField(m, 5, 10, 6, kBlue, kWhite);
   });
   EXPECT_EQ(result, kEscape);
@@ -206,7 +206,7 @@ TEST(Dialogs, EditFieldReturnsEscapeItself) {
 
 TEST(Dialogs, EnterPromptOnTheGraphicsScreen) {
   std::string line;
-  auto session = runScript("type ok\nkey enter\n", {}, [&](Machine& m, ProgramState&) {
+  auto session = runOnHeadlessMachine("type ok\nkey enter\n", {}, [&](Machine& m) {
     m.setGraphicsMode();
     line = waitForEnterPrompt(m, cp437("Weiter mit Enter"));
   });

@@ -172,7 +172,7 @@ TEST_F(FileSelector, NameFieldTakesTwelveCharactersAndClearsOnEscape) {
       {"key enter\n", ""},
   };
   for (const auto& c : cases) {
-    auto session = run(c.script, "home/work", [&](Machine& machine, ProgramState&) {
+    auto session = run(c.script, "home/work", [&](Machine& machine) {
       machine.text().setCursor(10, 5);
       result = readNameField(machine);
     });
@@ -225,7 +225,7 @@ TEST_F(FileSelector, ThreeHundredFilesScrollAndEveryOneCanBeChosen) {
     script += "key enter\n";
   }
   std::vector<std::string> chosen;
-  run(script, "home/work", [&](Machine& machine, ProgramState&) {
+  run(script, "home/work", [&](Machine& machine) {
     for (int i = 1; i <= 300; ++i) chosen.push_back(selectFile(machine, "*.dat"));
   });
   ASSERT_EQ(chosen.size(), 300u);
@@ -337,7 +337,7 @@ TEST_F(FileSelector, DriveEntriesSwitchBetweenRootAndHome) {
 TEST_F(FileSelector, UnreadableDirectoryIsADriveNotReady) {
   tree.dir("home/work/gone");
   auto session = run("screen box\nkey enter\nscreen again\nkey esc\nscreen fallback\nkey esc\n",
-                     "home/work/gone", [&](Machine& machine, ProgramState&) {
+                     "home/work/gone", [&](Machine& machine) {
                        std::filesystem::remove(tree.path("home/work/gone"));
                        result = selectFile(machine, "*.*");
                      });

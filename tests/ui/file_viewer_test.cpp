@@ -20,8 +20,8 @@ class FileViewer : public test::SelectorTest {
  protected:
   // The selector on *.txt with the only file highlighted (entry 4, after the drives and
   // ".."), F3, then the script's keys.
-  std::unique_ptr<ScriptSession> view(const std::string& name, const std::string& content,
-                                      const std::string& keys) {
+  std::unique_ptr<ScriptRun> view(const std::string& name, const std::string& content,
+                                  const std::string& keys) {
     tree.file("home/work/" + name, content);
     return select("key down\nscreen grid\nkey f3\n" + keys + "screen back\nkey esc\n", "*.txt");
   }
@@ -106,9 +106,8 @@ TEST_F(FileViewer, EmptyFileShowsItsHeaderAndTheEnd) {
 
 // The status of the test's own process: about 55 lines in a file of length 0.
 TEST_F(FileViewer, FileOfNoKnownLengthPagesWithoutAPercentage) {
-  auto session =
-      run("screen page\nkey pgdn\nscreen next\nkey esc\n", "home/work",
-          [&](Machine& machine, ProgramState&) { viewFile(machine, "/proc/self/status"); });
+  auto session = run("screen page\nkey pgdn\nscreen next\nkey esc\n", "home/work",
+                     [&](Machine& machine) { viewFile(machine, "/proc/self/status"); });
   const TextScreen& page = shot(*session, "page");
   EXPECT_EQ(rowOf(page, 1).substr(0, header("status", 0).size()), header("status", 0));
   EXPECT_EQ(textAt(page, 72, 1, 9), std::string(9, ' '));
@@ -118,7 +117,7 @@ TEST_F(FileViewer, FileOfNoKnownLengthPagesWithoutAPercentage) {
 
 TEST_F(FileViewer, FileThatCannotBeOpenedIsReported) {
   auto session = run("expect Datei kann nicht geöffnet werden!\nscreen box\nkey esc\n", "home/work",
-                     [&](Machine& machine, ProgramState&) { viewFile(machine, "fehlt.txt"); });
+                     [&](Machine& machine) { viewFile(machine, "fehlt.txt"); });
   EXPECT_NE(rowOf(shot(*session, "box"), 6).find("Datei kann nicht geöffnet werden!"),
             std::string::npos);
   EXPECT_EQ(rowOf(session->machine.text(), 6), std::string(80, ' '));

@@ -22,7 +22,7 @@ class LongNames : public test::SelectorTest {
   // The 12-character texts of a directory's listing (no drives), as UTF-8.
   std::vector<std::string> listing(const std::string& directory, const std::string& pattern) {
     std::vector<std::string> shown;
-    run("", directory, [&](Machine& machine, ProgramState&) {
+    run("", directory, [&](Machine& machine) {
       FileDialogState state;
       FileList list;
       collectEntries(machine, state, list, pattern);

@@ -18,11 +18,10 @@ using test::textAt;
 
 class TargetFileDialog : public test::SelectorTest {
  protected:
-  std::unique_ptr<ScriptSession> name(const std::string& script,
-                                      const std::string& directory = "home/work") {
-    return run(script, directory, [&](Machine& machine, ProgramState&) {
-      result = selectTargetFile(machine, "*.opt", "*.opt");
-    });
+  std::unique_ptr<ScriptRun> name(const std::string& script,
+                                  const std::string& directory = "home/work") {
+    return run(script, directory,
+               [&](Machine& machine) { result = selectTargetFile(machine, "*.opt", "*.opt"); });
   }
 };
 

@@ -23,7 +23,7 @@ using test::textAt;
 class ViewerUtf8 : public test::SelectorTest {
  protected:
   // The only file of the listing highlighted, F3, the script's keys.
-  std::unique_ptr<ScriptSession> view(const std::string& content, const std::string& keys) {
+  std::unique_ptr<ScriptRun> view(const std::string& content, const std::string& keys) {
     tree.file("home/work/text.txt", content);
     return select("key down\nkey f3\n" + keys + "key esc\nkey esc\n", "*.txt");
   }
@@ -157,7 +157,7 @@ TEST_F(ViewerUtf8, AHugeFileOfOneLineShowsItsFirstPageFromAWindow) {
   const std::string path = tree.path("home/work/sparse.txt");
   tree.file("home/work/sparse.txt");
   std::filesystem::resize_file(path, uint64_t{1} << 30);
-  std::unique_ptr<ScriptSession> session;
+  std::unique_ptr<ScriptRun> session;
   const std::optional<int64_t> growth = test::peakMemoryGrowth(
       [&] { session = select("key down\nkey f3\nscreen page\nkey esc\nkey esc\n", "*.txt"); });
   const TextScreen& page = shot(*session, "page");

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/key_script.h"
 #include "core/data_field.h"
 #include "core/optics_file.h"
 #include "operations/optics_operations.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/key_script.h"
 #include "base/angles.h"
 #include "operations/optics_operations.h"
 #include "tests/support/optics_test_support.h"

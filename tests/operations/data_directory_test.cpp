@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/key_script.h"
 #include "core/data_field.h"
 #include "core/run_directory.h"
 #include "platform/program_exit.h"
+#include "tests/support/operation_state.h"
 #include "tests/support/stored_run_support.h"
 
 namespace pk {
@@ -30,8 +30,9 @@ TEST(DataDirectory, BothFieldsOpenSilently) {
     writer.paramet(StoredRun{});
     writer.raster("raster.dat", 101, [](int i, int j) { return i == 2 && j == 1 ? 0.5f : 0.0f; });
   }
-  auto session = runScript(kLeaveSelector, {dir.path(), ""},
-                           [](Machine& m, ProgramState& s) { selectDataDirectory(m, s.run); });
+  auto session =
+      test::runOperation(kLeaveSelector, {dir.path(), ""},
+                         [](Machine& m, test::RunParts& s) { selectDataDirectory(m, s.run); });
   ASSERT_EQ(session->result.status, 0) << session->result.message;
   Machine& machine = session->machine;
   const RunState& run = session->state.run;
@@ -82,16 +83,16 @@ TEST(DataDirectory, MissingFieldsEndTheProgramAfterAKey) {
     if (c.rasterIsDirectory) std::filesystem::create_directory(dir.file("raster.dat"));
     bool ended = false;
     bool returned = false;
-    auto session = runScript(kLeaveSelector + "expect bitte eine Taste\ntype x\n", {dir.path(), ""},
-                             [&](Machine& m, ProgramState& s) {
-                               try {
-                                 selectDataDirectory(m, s.run);
-                                 returned = true;
-                               } catch (const ProgramExit&) {
-                                 ended = true;
-                                 throw;
-                               }
-                             });
+    auto session = test::runOperation(kLeaveSelector + "expect bitte eine Taste\ntype x\n",
+                                      {dir.path(), ""}, [&](Machine& m, test::RunParts& s) {
+                                        try {
+                                          selectDataDirectory(m, s.run);
+                                          returned = true;
+                                        } catch (const ProgramExit&) {
+                                          ended = true;
+                                          throw;
+                                        }
+                                      });
     // The script's key was read before the end: nothing is left unread.
     ASSERT_EQ(session->result.status, 0) << session->result.message;
     EXPECT_TRUE(ended);
@@ -113,7 +114,7 @@ TEST(DataDirectory, MissingFieldsEndTheProgramAfterAKey) {
 TEST(DataDirectory, RootDirectoryLosesItsSeparator) {
   HeadlessBackend backend;
   Machine machine(backend, "/", "");
-  ProgramState state;
+  test::RunParts state;
   takeCurrentDirectoryAsDataDirectory(machine, state.run);
   EXPECT_EQ(state.run.dataDirectory, "");
   EXPECT_EQ(dataFieldPath(state.run, "raster.dat"), "/raster.dat");

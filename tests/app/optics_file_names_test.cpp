@@ -4,13 +4,25 @@
 #include <filesystem>
 #include <string>
 
+#include "app/key_script.h"
 #include "app/program.h"
 #include "tests/support/selector_fixture.h"
 
 namespace pk {
 namespace {
 
-class OpticsFileNames : public test::SelectorTest {};
+class OpticsFileNames : public test::SelectorTest {
+ protected:
+  // Runs body with the program state after changing into the directory (relative to the tree).
+  std::unique_ptr<ScriptSession> run(const std::string& script, const std::string& directory,
+                                     const ProgramBody& body) {
+    auto session = runScript(script, startInTheTree(), [&](Machine& machine, ProgramState& state) {
+      if (enter(machine, directory)) body(machine, state);
+    });
+    EXPECT_EQ(session->result.status, 0) << session->result.message;
+    return session;
+  }
+};
 
 TEST_F(OpticsFileNames, FileWithLongOrMixedCaseNameIsLoaded) {
   OpticsDataSet saved;
