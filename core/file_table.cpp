@@ -276,6 +276,7 @@ bool FileTable::createForOutput(int16_t number, const std::string& path) {
   if (fd < 0) return false;
   auto file = adopt(fd, true, path);
   entries_[number] = Entry{std::move(file), 0};
+  ++openFiles_;
   return true;
 }
 
@@ -308,6 +309,7 @@ bool FileTable::openForRecords(int16_t number, const std::string& path, int reco
     return false;
   }
   entries_[number] = Entry{adopt(fd, writable, path), static_cast<uint32_t>(recordLength)};
+  ++openFiles_;
   return true;
 }
 
@@ -384,11 +386,12 @@ bool FileTable::close(int16_t number) {
     std::fprintf(stderr, "polariskop: %s: data could not be written\n", e.file->path().c_str());
   }
   e = Entry{};
+  --openFiles_;
   return ok;
 }
 
 void FileTable::closeAll() {
-  for (int16_t number = 1; number <= kMaxFileNumber; ++number) close(number);
+  for (int16_t number = 1; openFiles_ > 0 && number <= kMaxFileNumber; ++number) close(number);
 }
 
 }  // namespace pk

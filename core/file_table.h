@@ -236,6 +236,7 @@ class FileTable {
   std::shared_ptr<CachedFile> adopt(int descriptor, bool writable, const std::string& path);
 
   std::array<Entry, kMaxFileNumber + 1> entries_{};
+  int16_t openFiles_ = 0;  // so that closing them all stops at the last
 };
 
 }  // namespace pk
