@@ -2,6 +2,7 @@
 // What the harnesses share: a scratch directory of their own for the files an input becomes
 // (in memory-backed /dev/shm where there is one), and a check that aborts with its reason, so
 // that libFuzzer keeps the input as a finding.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,16 +43,24 @@ inline const std::string& scratchDirectory() {
 }
 
 // The directory with nothing in it, created where it is missing: what the last input left
-// there is removed, and the directory itself stays.
+// there is removed (a link, never what it leads to), and the directory itself stays.
 inline void emptyDirectory(const std::string& dir) {
   std::error_code ignored;
   if (std::filesystem::create_directories(dir, ignored)) return;
-  std::vector<std::filesystem::path> entries;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ignored)) {
-    entries.push_back(entry.path());
+  DIR* entries = ::opendir(dir.c_str());
+  if (entries == nullptr) return;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
   }
-  // A link goes, never what it leads to.
-  for (const auto& entry : entries) std::filesystem::remove_all(entry, ignored);
+  // One system call for a file or a link; a directory goes with all it holds.
+  for (const std::string& name : names) {
+    if (::unlinkat(::dirfd(entries), name.c_str(), 0) != 0) {
+      std::filesystem::remove_all(dir + "/" + name, ignored);
+    }
+  }
+  ::closedir(entries);
 }
 
 inline std::string freshScratchDirectory() {
