@@ -6,6 +6,7 @@
 # make deb  - build, then the Debian package in build/package/
 # make web  - install what is missing, build the program for a browser into build-web/site/
 # make web-test - the browser build's tests: layer tests under node, the page in headless Chromium
+# make web-bench - the largest run in headless Chromium against the native command line
 # make fuzz - every fuzz harness for FUZZ_SECONDS (default 300), then FUZZ_SCRIPTS random
 #             key scripts (default 5000, a new seed each time) under ASan/UBSan
 
@@ -31,7 +32,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Warnings become errors with WERROR=ON (as CI builds).
 WERROR ?= OFF
 
-.PHONY: run test build build-asan deps bench format clean install deb fuzz web web-test
+.PHONY: run test build build-asan deps bench format clean install deb fuzz web web-test web-bench
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -68,20 +69,35 @@ fuzz: build-asan
 	POLARISKOP_RANDOM_SCRIPTS=$(FUZZ_SCRIPTS) POLARISKOP_RANDOM_SEED=$$(date +%s) \
 	  build-asan/tests/test_app --gtest_filter='RandomKeyScripts.*'
 
+# web_tree BUILD_DIR DEPS_PREFIX OPTIONS: one of the two browser builds, configured and built.
+define web_tree
+	$(WEB_ENV) emcmake cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release \
+	  -DPOLARISKOP_WERROR=$(WERROR) -DBUILD_TESTING=OFF -DPOLARISKOP_PYTHON=OFF \
+	  "-DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node);--no-experimental-fetch" \
+	  -DPNG_LIBRARY=$(2)/lib/libpng.a -DPNG_PNG_INCLUDE_DIR=$(2)/include \
+	  -DZLIB_LIBRARY=$(2)/lib/libz.a -DZLIB_INCLUDE_DIR=$(2)/include $(3)
+	$(WEB_ENV) cmake --build $(1) -j$(JOBS)
+endef
+
+# Both builds into one site: single-threaded (build-web) and threaded (build-web/threads).
 web:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WEB_PACKAGES)"
 	$(WEB_ENV) tools/web_deps.sh $(WEB_DIR)/deps
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release \
-	  -DPOLARISKOP_WERROR=$(WERROR) -DBUILD_TESTING=OFF -DPOLARISKOP_PYTHON=OFF \
-	  "-DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node);--no-experimental-fetch" \
-	  -DPNG_LIBRARY=$(WEB_PREFIX)/lib/libpng.a -DPNG_PNG_INCLUDE_DIR=$(WEB_PREFIX)/include \
-	  -DZLIB_LIBRARY=$(WEB_PREFIX)/lib/libz.a -DZLIB_INCLUDE_DIR=$(WEB_PREFIX)/include
-	$(WEB_ENV) cmake --build $(WEB_DIR) -j$(JOBS)
+	$(call web_tree,$(WEB_DIR),$(WEB_PREFIX),)
+	$(call web_tree,$(WEB_DIR)/threads,$(WEB_PREFIX)-threads,\
+	  -DPOLARISKOP_WEB_THREADS=ON -DWEB_SITE=$(CURDIR)/$(WEB_DIR)/site)
 
 # The page's tests compare it with the native command line, so both are built.
 web-test: web build
 	$(WEB_ENV) cmake --build $(WEB_DIR) -j$(JOBS) --target web_node_tests
 	/usr/bin/python3 -m pytest -q -s -p no:cacheprovider tests/web
+
+# The largest run in headless Chromium (the page's threaded and single-threaded builds)
+# against the native polariskop-cli on the same number of threads.
+WEB_BENCH_RUNS ?= 10
+web-bench: web build
+	/usr/bin/python3 bench/web_bench.py --cli build/polariskop-cli --site $(WEB_DIR)/site \
+	  --runs $(WEB_BENCH_RUNS) -- $(LARGEST_RUN)
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
@@ -91,7 +107,8 @@ deb: build
 
 # The benchmark programs (bench_run_stages: the stages of the largest run in one process),
 # a process's start and exit (polariskop-cli --version against a C hello-world), then the
-# largest run as a whole process (files on disk) on 1, 2 and all hardware threads.
+# largest run as a whole process (files on disk) on 1, 2 and all hardware threads. The same
+# run in a browser: make web-bench.
 LARGEST_RUN := run --fixed --radius 10 --rings 400 --outer 1024 --mirror 9 --dim r
 
 bench: build

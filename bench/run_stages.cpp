@@ -16,6 +16,7 @@
 #include "core/fixed_data.h"
 #include "core/ray_run.h"
 #include "core/trace_plan.h"
+#include "core/worker_threads.h"
 
 namespace pk {
 namespace {
@@ -57,7 +58,8 @@ void runStage(benchmark::State& state) {
   RunOptions options;
   options.reflectingSurface = 9;
   options.dimensioning = Dimensioning::Resize;
-  const RunSetup setup{optics, grid, options, static_cast<int>(state.range(1))};
+  WorkerPool workers(static_cast<int>(state.range(1)));
+  const RunSetup setup{optics, grid, options, workers.threads(), LanePath::Widest, &workers};
   const std::string directory = makeDirectory();
   for (auto _ : state) {
     DataFields fields(directory);
@@ -66,8 +68,8 @@ void runStage(benchmark::State& state) {
     const Clock::time_point start = Clock::now();
     createRunFields(fields, grid, run);
     const Clock::time_point created = Clock::now();
-    const TracedBundle bundle =
-        traceBundle(loadTracePlan(optics, options.reflectingSurface), grid, setup.threads);
+    const TracedBundle bundle = traceBundle(loadTracePlan(optics, options.reflectingSurface), grid,
+                                            workers, setup.lanes, PlateAngleKeeping::Drop);
     const Clock::time_point traced = Clock::now();
     StageClock clock;
     storeRun(fields, setup, bundle, run, clock);

@@ -149,18 +149,17 @@ void drawProgress(int32_t done, int32_t total) {
 }
 
 // The run's progress as a bar on standard error, and nothing else of the screen lines; the
-// time of day the trace started.
+// time of day the run started, taken when the bar is made just before the run (the rays may be
+// traced before the trace is told of).
 class ProgressBar : public RunObserver {
  public:
-  ProgressBar(Machine& machine, ProgressPace pace) : machine_(machine), pace_(std::move(pace)) {}
+  ProgressBar(Machine& machine, ProgressPace pace)
+      : pace_(std::move(pace)), start_(machine.timeOfDay()) {}
   ~ProgressBar() override { finish(); }
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
   const std::string& start() const { return start_; }
-  void traceStarted() override {
-    stopIfInterrupted();
-    start_ = machine_.timeOfDay();
-  }
+  void traceStarted() override { stopIfInterrupted(); }
   void ringFinished(int, int32_t done, int32_t total) override {
     stopIfInterrupted();
     draw(done, total, false);
@@ -182,7 +181,6 @@ class ProgressBar : public RunObserver {
   void draw(int32_t done, int32_t total, bool finished) {
     if (pace_.due(finished)) drawProgress(done, total);
   }
-  Machine& machine_;
   ProgressPace pace_;
   std::string start_;
   bool finished_ = false;
@@ -255,21 +253,26 @@ struct RunReport {
   std::string computationTime;
 };
 
-// The run itself: the computation into the data directory and its display on the graphics
-// screen; every data field is closed when it returns or throws.
+// The run itself: the computation into the data directory and, for a picture of it, its
+// display on the graphics screen; every data field is closed when it returns or throws.
 RunReport performRun(Machine& machine, const CheckedRun& checked, RunPlace& place) {
   const FieldsClosedAtEnd closed(machine.dataFields());
   const RunRequest& request = checked.request;
   ProgressBar progress(machine, ProgressPace(request.progress && ::isatty(STDERR_FILENO)));
   const RunSetup setup{checked.optics, place.grid, place.options, request.threads};
-  createRunFields(machine.dataFields(), place.grid, place.run);
-  const RunOutcome outcome = computeRun(machine.dataFields(), setup, place.run, progress);
+  const RunOutcome outcome =
+      computeRunIntoNewFields(machine.dataFields(), setup, place.run, progress);
   stopIfInterrupted();
   progress.finish();
   RunReport report;
   report.overlap = outcome.overlap;
   if (outcome.overlap) return report;
   report.summary = summaryOfRun(setup, outcome.receiverHalfEdge);
+  // The graphics screen is drawn only for its picture.
+  if (request.pngFile.empty()) {
+    report.computationTime = computationTimeText(progress.start(), machine.timeOfDay());
+    return report;
+  }
   machine.setGraphicsMode();
   showRunResult(machine, {place.grid, outcome, report.summary, place.options.outputForm});
   report.computationTime = showComputationTime(machine, progress.start());

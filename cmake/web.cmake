@@ -3,6 +3,18 @@
 # Makefile). The keyboard reuses the window's key rules, which speak in SDL's header types:
 # SDL2's headers are read (from libsdl2-dev), its library is not linked.
 
+# Two builds of the same program: single-threaded, where a poll that waits suspends the
+# program (Asyncify) so that it runs on the page's own thread and needs nothing of the host;
+# and threaded (POLARISKOP_WEB_THREADS), where the program runs on a thread of its own and
+# the trace on as many as the browser has processors, which needs shared memory, i.e. a
+# cross-origin isolated page. Both go into one site; the page picks one.
+option(POLARISKOP_WEB_THREADS "The threaded browser build (polariskop-threads.js)" OFF)
+set(WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the site is built")
+if(POLARISKOP_WEB_THREADS)
+  target_compile_options(polariskop_base PUBLIC -pthread)
+  target_link_options(polariskop_base PUBLIC -pthread)
+endif()
+
 # The glyph generator runs under node, reading the Unifont file from the host's disk.
 target_link_options(font_gen PRIVATE -sNODERAWFS=1)
 
@@ -35,17 +47,33 @@ add_library(polariskop_web STATIC ${web_sources} ${CMAKE_SOURCE_DIR}/platform/sd
 target_include_directories(polariskop_web SYSTEM PRIVATE ${web_sdl_config} ${SDL2_HEADERS})
 target_link_libraries(polariskop_web PUBLIC polariskop_platform PRIVATE polariskop_warnings)
 
-set(WEB_SITE ${CMAKE_BINARY_DIR}/site)
 set(web_page ${CMAKE_SOURCE_DIR}/web)
 add_executable(polariskop app/main/web_main.cpp ${web_linux_calls})
 set_target_properties(polariskop PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})
 target_link_libraries(polariskop PRIVATE polariskop_app polariskop_web polariskop_warnings)
+if(POLARISKOP_WEB_THREADS)
+  set_target_properties(polariskop PROPERTIES OUTPUT_NAME polariskop-threads)
+  target_link_options(
+    polariskop PRIVATE
+    -sENVIRONMENT=web,worker
+    # main() runs on a thread of its own, where a poll that waits may simply sleep; the
+    # browser's thread keeps the page, the files and the canvas.
+    -sUSE_PTHREADS=1
+    -sPROXY_TO_PTHREAD=1
+    # Workers for the program and its trace threads, loaded before it starts: a thread then
+    # starts at once.
+    -sPTHREAD_POOL_SIZE=navigator.hardwareConcurrency
+    # The heap grows as a large run needs; the page's JavaScript reads it only for the
+    # picture and the files.
+    -Wno-pthreads-mem-growth
+    -sMAXIMUM_MEMORY=2147483648)
+else()
+  # A poll that waits suspends the program and lets the browser run.
+  target_link_options(polariskop PRIVATE -sENVIRONMENT=web -sASYNCIFY=1
+                      -sASYNCIFY_STACK_SIZE=131072)
+endif()
 target_link_options(
   polariskop PRIVATE
-  -sENVIRONMENT=web
-  # A poll that waits suspends the program and lets the browser run.
-  -sASYNCIFY=1
-  -sASYNCIFY_STACK_SIZE=131072
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
   -sFORCE_FILESYSTEM=1
@@ -56,13 +84,19 @@ target_link_options(
 set_property(TARGET polariskop APPEND PROPERTY LINK_DEPENDS ${web_page}/pre.js)
 
 # The page's own files beside the program.
-file(GLOB web_assets CONFIGURE_DEPENDS ${web_page}/*.html ${web_page}/*.css ${web_page}/page.js)
+file(GLOB web_assets CONFIGURE_DEPENDS ${web_page}/*.html ${web_page}/*.css ${web_page}/page.js
+     ${web_page}/isolation.js)
 add_custom_target(
   web_site ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_SITE}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web_assets} ${WEB_SITE}
   DEPENDS ${web_assets}
   COMMENT "Copying the page into ${WEB_SITE}")
+
+# The layer tests run in the single-threaded build's tree only.
+if(POLARISKOP_WEB_THREADS)
+  return()
+endif()
 
 # The layer test programs that apply to the browser's system run under node, on the host's
 # files (make web-test runs them). The other layers' tests start the window or the

@@ -188,19 +188,6 @@ void traceRays(const TracePlan& plan, const StartingRays& starts, int32_t first,
   }
 }
 
-// A new array of n elements, its pages mapped in one go (one system call costs far less
-// than a page fault for each page on first touch), then set to zeros.
-template <typename T>
-void allocate(std::vector<T>& v, size_t n) {
-  v.reserve(n);
-  const auto first = reinterpret_cast<uintptr_t>(v.data());
-  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const uintptr_t begin = (first + page - 1) & ~(page - 1);
-  const uintptr_t end = (first + n * sizeof(T)) & ~(page - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-  v.resize(n);
-}
-
 // The arrays cut to the rays kept.
 void keepOnly(TracedBundle& bundle, int32_t rays) {
   const auto n = static_cast<size_t>(rays);
@@ -211,30 +198,64 @@ void keepOnly(TracedBundle& bundle, int32_t rays) {
   bundle.lossStart.resize(n + 1);
 }
 
-// The arrays made for the rays side by side, each by one thread: their pages are mapped and
-// zeroed at once.
-void allocateFor(TracedBundle& bundle, int32_t rays, int threads, PlateAngleKeeping angles) {
-  const auto n = static_cast<size_t>(rays);
-  const bool keepAngles = angles == PlateAngleKeeping::Keep;
-  const std::function<void()> arrays[] = {
-      [&] { allocate(bundle.x, n); },
-      [&] { allocate(bundle.y, n); },
-      [&] { allocate(bundle.weight, n); },
-      [&] { allocate(bundle.delta, n); },
-      [&] { allocate(bundle.lossStart, n + 1); },
-      [&] { allocate(bundle.firstFailure, n); },
-      [&] { allocate(bundle.plateReached, n); },
-      [&] { allocate(bundle.plateAngles, n); },
+// The arrays' pages are mapped in slices that each fill one table of page entries (2 MB of
+// 4 KB pages on x86-64): the threads mapping pages of one table would wait for each other on
+// its lock. Measured on the largest run (15 threads, load 7): 1.7 ms for its 8 MB, against
+// 2.1-3.3 ms in slices of 64 pages.
+constexpr uintptr_t kBytesPerPageTable = uintptr_t{2} << 20;
+
+// The whole pages of an array's place, in slices that end at page table boundaries.
+struct PageSlice {
+  uintptr_t begin, end;
+};
+
+template <typename T>
+void addPageSlices(const std::vector<T>& v, size_t n, std::vector<PageSlice>& slices) {
+  const auto first = reinterpret_cast<uintptr_t>(v.data());
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t end = (first + n * sizeof(T)) & ~(page - 1);
+  for (uintptr_t begin = (first + page - 1) & ~(page - 1); begin < end;) {
+    const uintptr_t tableEnd = (begin + kBytesPerPageTable) & ~(kBytesPerPageTable - 1);
+    slices.push_back({begin, std::min(end, tableEnd)});
+    begin = tableEnd;
+  }
+}
+
+// The arrays made for the rays. Their places are taken first, one after the other: a new
+// mapping waits for every thread that is mapping pages. Then the pages are mapped in slices on
+// all the threads (one system call costs far less than a page fault for each page on first
+// touch), and each array is set to zeros by one thread.
+void allocateFor(TracedBundle& bundle, int32_t rays, WorkerPool& workers,
+                 PlateAngleKeeping angles) {
+  std::vector<PageSlice> slices;
+  std::vector<std::function<void()>> zeroings;
+  const auto make = [&](auto& array, size_t n) {
+    array.reserve(n);
+    addPageSlices(array, n, slices);
+    zeroings.push_back([&array, n] { array.resize(n); });
   };
-  const auto count = static_cast<int>(std::size(arrays)) - (keepAngles ? 0 : 1);
-  runTasks(threads, count, [&](int a) { arrays[a](); });
+  const auto n = static_cast<size_t>(rays);
+  make(bundle.x, n);
+  make(bundle.y, n);
+  make(bundle.weight, n);
+  make(bundle.delta, n);
+  make(bundle.lossStart, n + 1);
+  make(bundle.firstFailure, n);
+  make(bundle.plateReached, n);
+  if (angles == PlateAngleKeeping::Keep) make(bundle.plateAngles, n);
+  workers.run(static_cast<int>(slices.size()), [&](int s) {
+    const PageSlice slice = slices[static_cast<size_t>(s)];
+    ::madvise(reinterpret_cast<void*>(slice.begin), slice.end - slice.begin, MADV_POPULATE_WRITE);
+  });
+  workers.run(static_cast<int>(zeroings.size()),
+              [&](int a) { zeroings[static_cast<size_t>(a)](); });
 }
 
 // The tasks' losses joined in ray order up to the first overlap, each task's loss ends moved
 // on by the losses of the tasks before it (on the threads, where there are any), and the
 // arrays cut to the rays kept.
 void joinTasks(TracedBundle& bundle, std::vector<TaskLosses>& tasks, int32_t raysOnRings,
-               int threads) {
+               WorkerPool& workers) {
   int32_t kept = raysOnRings;
   std::vector<int32_t> lossesBefore;
   for (TaskLosses& task : tasks) {
@@ -249,7 +270,7 @@ void joinTasks(TracedBundle& bundle, std::vector<TaskLosses>& tasks, int32_t ray
   }
   bundle.lossStart[0] = 0;
   if (!bundle.losses.empty()) {
-    runTasks(threads, static_cast<int>(lossesBefore.size()), [&](int t) {
+    workers.run(static_cast<int>(lossesBefore.size()), [&](int t) {
       const int32_t offset = lossesBefore[static_cast<size_t>(t)];
       if (offset == 0) return;
       const int32_t end = std::min(kept, (t + 1) * kRaysPerTask);
@@ -310,23 +331,29 @@ PupilPoints pupilPoints(const BundleGrid& grid) {
   return points;
 }
 
-TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int threads, LanePath lanes,
-                         PlateAngleKeeping angles) {
+TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, WorkerPool& workers,
+                         LanePath lanes, PlateAngleKeeping angles) {
   const StartingRays starts(grid);
   const int32_t rays = starts.count();
   TracedBundle bundle;
-  allocateFor(bundle, rays + 1, threads, angles);
+  allocateFor(bundle, rays + 1, workers, angles);
   const int taskCount = static_cast<int>((rays + kRaysPerTask - 1) / kRaysPerTask);
   std::vector<TaskLosses> tasks(static_cast<size_t>(taskCount));
   std::atomic<int32_t> firstOverlap{INT32_MAX};
-  runTasks(threads, taskCount, [&](int t) {
+  workers.run(taskCount, [&](int t) {
     const int32_t first = t * kRaysPerTask;
     traceRays(plan, starts, first, std::min(rays, first + kRaysPerTask), lanes, bundle,
               tasks[static_cast<size_t>(t)], firstOverlap);
   });
-  joinTasks(bundle, tasks, rays, threads);
+  joinTasks(bundle, tasks, rays, workers);
   if (!bundle.overlap) traceCentralRay(plan, bundle);
   return bundle;
+}
+
+TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int threads, LanePath lanes,
+                         PlateAngleKeeping angles) {
+  WorkerPool workers(threads);
+  return traceBundle(plan, grid, workers, lanes, angles);
 }
 
 }  // namespace pk

@@ -12,6 +12,7 @@
 namespace pk {
 
 struct TracePlan;
+class WorkerPool;
 
 struct TracedBundle {
   // Rays traced and kept: all of the grid, or those before the ray that met an overlap.
@@ -50,11 +51,15 @@ struct PupilPoints {
 PupilPoints pupilPoints(const BundleGrid& grid);
 
 // Traces the grid's rays (the central ray without the plate) with the plan's surfaces, on
-// `threads` threads (0: one per processor it may run on) in the given lanes. Every thread
-// count and every lane path gives the same bundle.
+// the pool's threads in the given lanes. Every thread count and every lane path gives the
+// same bundle.
 // A run that only writes its data fields needs no plate angles: leaving them out spares
 // their array, the largest of the bundle.
 enum class PlateAngleKeeping { Keep, Drop };
+TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, WorkerPool& workers,
+                         LanePath lanes = LanePath::Widest,
+                         PlateAngleKeeping angles = PlateAngleKeeping::Keep);
+// The same on `threads` threads (0: one per processor it may run on) started for it.
 TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int threads = 0,
                          LanePath lanes = LanePath::Widest,
                          PlateAngleKeeping angles = PlateAngleKeeping::Keep);

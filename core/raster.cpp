@@ -67,9 +67,8 @@ void RasterCells::divideColumn(int32_t i, float max, int16_t site) {
   setAt(record(i, n_), at(record(i, n_)) / max, site);
 }
 
-void RasterCells::setAt(int32_t record, float value, int16_t site) {
-  cells_[static_cast<size_t>(record)] = value;
-  if (record > n_ * n_) fields_.writeSingle(file_, record, value, site);
+void RasterCells::writeBeyondCreated(int32_t record, float value, int16_t site) {
+  fields_.writeSingle(file_, record, value, site);
 }
 
 void RasterCells::store(int16_t site) {

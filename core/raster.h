@@ -51,7 +51,12 @@ class RasterCells {
   float at(int32_t record) const { return cells_[static_cast<size_t>(record)]; }
   // Cell (i, j) of every record as a map.
   RasterMap map() const;
-  void setAt(int32_t record, float value, int16_t site);
+  // In line: the raster's additions do little else. Only the top row's records lie beyond
+  // the field as created and go to it at once.
+  void setAt(int32_t record, float value, int16_t site) {
+    cells_[static_cast<size_t>(record)] = value;
+    if (record > n_ * n_) writeBeyondCreated(record, value, site);
+  }
   // Divides the cells of column i by max, j from 1 to n, each as setAt does.
   void divideColumn(int32_t i, float max, int16_t site);
   // Writes the cells of the field as created; a failure at site.
@@ -60,6 +65,8 @@ class RasterCells {
   void storeAfterFailure();
 
  private:
+  void writeBeyondCreated(int32_t record, float value, int16_t site);
+
   DataFields& fields_;
   int16_t file_;
   int32_t n_;

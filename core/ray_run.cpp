@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <future>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 #include "core/bundle_trace.h"
@@ -21,6 +25,15 @@ void reportLosses(RunObserver& observer, std::vector<int16_t>::const_iterator fi
   for (; first != last; ++first) observer.rayLost(*first);
 }
 
+// A job of the run: on the run's pool where it has one, else on threads started for it alone.
+void runJob(const RunSetup& setup, int count, const std::function<void(int)>& task) {
+  if (setup.workers != nullptr) {
+    setup.workers->run(count, task);
+  } else {
+    runTasks(setup.threads, count, task);
+  }
+}
+
 // One per-ray field of the rays kept and the site of its writes.
 struct PerRayField {
   int16_t file;
@@ -33,7 +46,8 @@ struct PerRayField {
 // weight and its landing point. A failure is told of the first field in that order that
 // failed; no field after it is begun once it failed, though on more threads some may have
 // been written before.
-void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bundle, int threads) {
+void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bundle,
+               const RunSetup& setup) {
   std::vector<PerRayField> perRay;
   const auto& reached = bundle.plateReached;
   if (std::find(reached.begin(), reached.end(), 1) != reached.end()) {
@@ -44,7 +58,7 @@ void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bund
   perRay.push_back({run.ykoordFile, bundle.y, site::rayStore::kYkoord});
   std::vector<std::optional<FieldError>> failures(perRay.size());
   std::atomic<size_t> firstFailed{perRay.size()};
-  runTasks(threads, static_cast<int>(perRay.size()), [&](int t) {
+  runJob(setup, static_cast<int>(perRay.size()), [&](int t) {
     const auto f = static_cast<size_t>(t);
     if (f > firstFailed) return;
     try {
@@ -81,7 +95,7 @@ std::optional<SurfaceOverlap> replayTrace(DataFields& fields, const RunSetup& se
   }
   reportLosses(observer, lossesBefore(told), lossesBefore(bundle.rayCount));  // the central ray
   if (bundle.rayCount > 0) run.rayNumber = bundle.rayCount;
-  storeRays(fields, run, bundle, setup.threads);
+  storeRays(fields, run, bundle, setup);
   if (bundle.overlap) {
     run.rayNumber = bundle.rayCount + 1;
     reportLosses(observer, bundle.overlapRayLosses.begin(), bundle.overlapRayLosses.end());
@@ -89,6 +103,14 @@ std::optional<SurfaceOverlap> replayTrace(DataFields& fields, const RunSetup& se
   }
   observer.traceFinished(grid.totalRays);
   return std::nullopt;
+}
+
+// The setup with the pool its steps run on: the caller's, else one started in `own` for this
+// run alone.
+RunSetup withWorkers(const RunSetup& setup, std::optional<WorkerPool>& own) {
+  RunSetup pooled = setup;
+  if (pooled.workers == nullptr) pooled.workers = &own.emplace(setup.threads);
+  return pooled;
 }
 
 RunParameters parametersOfRun(const RunSetup& setup, double receiverHalfEdge) {
@@ -114,6 +136,8 @@ void startRun(DataFields& fields, const RunSetup& setup, const RunState& run,
   observer.traceStarted();
 }
 
+// The run after its trace, without the landing points of its display: the caller hands those
+// over from the bundle.
 RunOutcome finishRun(DataFields& fields, const RunSetup& setup, const TracedBundle& bundle,
                      RunState& run, RunObserver& observer) {
   RunOutcome outcome;
@@ -125,8 +149,6 @@ RunOutcome finishRun(DataFields& fields, const RunSetup& setup, const TracedBund
                       setup.options.dimensioning, run, observer, setup.lanes);
   outcome.receiverHalfEdge = raster.receiverHalfEdge;
   outcome.raster = std::move(raster.cells);
-  outcome.x = bundle.x;
-  outcome.y = bundle.y;
   return outcome;
 }
 
@@ -153,14 +175,55 @@ void createRunFields(DataFields& fields, const BundleGrid& grid, RunState& run) 
   run.deltaFile = perRay(kDeltaField, site::runStart::kCreateDelta);
 }
 
-RunOutcome computeRun(DataFields& fields, const RunSetup& setup, RunState& run,
-                      RunObserver& observer) {
-  startRun(fields, setup, run, observer);
+namespace {
+
+TracedBundle traceRun(const RunSetup& setup) {
   const TracePlan plan = loadTracePlan(setup.optics, setup.options.reflectingSurface);
-  return finishRun(
-      fields, setup,
-      traceBundle(plan, setup.grid, setup.threads, setup.lanes, PlateAngleKeeping::Drop), run,
-      observer);
+  return traceBundle(plan, setup.grid, *setup.workers, setup.lanes, PlateAngleKeeping::Drop);
+}
+
+// The run after its trace, for a bundle that goes with it: the landing points are moved into
+// the outcome, not copied (fresh pages for a copy cost the largest run on all threads about a
+// tenth).
+RunOutcome finishRunOf(DataFields& fields, const RunSetup& setup, TracedBundle bundle,
+                       RunState& run, RunObserver& observer) {
+  RunOutcome outcome = finishRun(fields, setup, bundle, run, observer);
+  if (!outcome.overlap) {
+    outcome.x = std::move(bundle.x);
+    outcome.y = std::move(bundle.y);
+  }
+  return outcome;
+}
+
+// createRunFields on a thread of its own; at once where no thread can be started.
+std::future<void> runFieldsCreatedAside(DataFields& fields, const BundleGrid& grid, RunState& run) {
+  try {
+    return std::async(std::launch::async, [&] { createRunFields(fields, grid, run); });
+  } catch (const std::system_error&) {
+    createRunFields(fields, grid, run);
+    return {};
+  }
+}
+
+}  // namespace
+
+RunOutcome computeRun(DataFields& fields, const RunSetup& given, RunState& run,
+                      RunObserver& observer) {
+  std::optional<WorkerPool> ownWorkers;
+  const RunSetup setup = withWorkers(given, ownWorkers);
+  startRun(fields, setup, run, observer);
+  return finishRunOf(fields, setup, traceRun(setup), run, observer);
+}
+
+RunOutcome computeRunIntoNewFields(DataFields& fields, const RunSetup& given, RunState& run,
+                                   RunObserver& observer) {
+  std::future<void> created = runFieldsCreatedAside(fields, given.grid, run);
+  std::optional<WorkerPool> ownWorkers;
+  const RunSetup setup = withWorkers(given, ownWorkers);
+  TracedBundle bundle = traceRun(setup);
+  if (created.valid()) created.get();
+  startRun(fields, setup, run, observer);
+  return finishRunOf(fields, setup, std::move(bundle), run, observer);
 }
 
 RunOutcome storeRun(DataFields& fields, const RunSetup& setup, const TracedBundle& bundle,

@@ -17,6 +17,7 @@
 namespace pk {
 
 class DataFields;
+class WorkerPool;
 
 // What the computation tells while it runs, in the order it happens.
 class RunObserver {
@@ -43,13 +44,16 @@ class RunObserver {
 
 // The whole run: its data set, grid and options, and how it is computed: on how many threads
 // (0: one per processor it may run on) and in which lanes. Every choice gives the same files
-// and reports.
+// and reports. A computed run starts its threads once for all its steps, unless the caller
+// brings a pool of them (started before, kept for many runs): its steps then run on the
+// pool's threads and start none.
 struct RunSetup {
   const OpticsDataSet& optics;
   const BundleGrid& grid;
   const RunOptions& options;
   int threads = 0;
   LanePath lanes = LanePath::Widest;
+  WorkerPool* workers = nullptr;
 };
 
 struct RunOutcome {
@@ -79,8 +83,16 @@ void createRunFields(DataFields& fields, const BundleGrid& grid, RunState& run);
 RunOutcome computeRun(DataFields& fields, const RunSetup& setup, RunState& run,
                       RunObserver& observer);
 
+// createRunFields and computeRun in one, for a caller with nothing to do between them: the
+// fields are made on a thread of their own while the rays are traced, which needs none of
+// them. The same fields, reports and outcome; a failure to make the fields is thrown as
+// createRunFields throws it, before anything is told.
+RunOutcome computeRunIntoNewFields(DataFields& fields, const RunSetup& setup, RunState& run,
+                                   RunObserver& observer);
+
 // The same run for rays traced before with traceBundle on the setup's grid: the fields,
-// reports and outcome computeRun gives.
+// reports and outcome computeRun gives, but for the landing points, which stay the bundle's
+// (the outcome's x and y are left empty: a copy of them costs fresh pages no caller needs).
 RunOutcome storeRun(DataFields& fields, const RunSetup& setup, const TracedBundle& bundle,
                     RunState& run, RunObserver& observer);
 

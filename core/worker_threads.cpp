@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -48,19 +50,18 @@ int processorsAvailable() {
   return static_cast<int>(std::thread::hardware_concurrency());
 }
 
-}  // namespace
+// A job as its threads share it: the next task to take and the first failure.
+struct Job {
+  Job(const std::function<void(int)>& task, int count) : task(task), count(count) {}
 
-int threadsFor(int requested) {
-  if (requested > 0) return requested;
-  return std::max(1, processorsAvailable());
-}
-
-void runTasks(int threads, int count, const std::function<void(int)>& task) {
+  const std::function<void(int)>& task;
+  const int count;
   std::atomic<int> next{0};
   std::atomic<bool> failed{false};
-  std::exception_ptr firstFailure;
   std::mutex failure;
-  const auto work = [&] {
+  std::exception_ptr firstFailure;
+
+  void work() {
     for (int t = next++; t < count && !failed; t = next++) {
       try {
         task(t);
@@ -70,23 +71,97 @@ void runTasks(int threads, int count, const std::function<void(int)>& task) {
         failed = true;
       }
     }
-  };
+  }
+};
+
+}  // namespace
+
+int threadsFor(int requested) {
+  if (requested > 0) return requested;
+  return std::max(1, processorsAvailable());
+}
+
+// The helper threads and what they wait on: the job posted last, which they join, until the
+// pool closes.
+struct WorkerPool::Helpers {
+  std::mutex mutex;
+  std::condition_variable jobPosted;
+  std::condition_variable helpersLeft;
+  Job* job = nullptr;
+  uint64_t jobsPosted = 0;
+  int helpersInJob = 0;
+  bool closing = false;
+  std::vector<std::thread> threads;
+
+  // A helper's life: it joins every job posted while it waits. A job that ended before the
+  // helper woke is passed over.
+  void serve(int creator) {
+    leaveProcessor(creator);
+    uint64_t jobsSeen = 0;
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      jobPosted.wait(lock, [&] { return closing || jobsPosted != jobsSeen; });
+      if (closing) return;
+      jobsSeen = jobsPosted;
+      Job* const joined = job;
+      if (joined == nullptr) continue;
+      ++helpersInJob;
+      lock.unlock();
+      joined->work();
+      lock.lock();
+      if (--helpersInJob == 0) helpersLeft.notify_one();
+    }
+  }
+};
+
+WorkerPool::WorkerPool(int threads) : helpers_(std::make_unique<Helpers>()) {
   const int creator = ::sched_getcpu();
-  std::vector<std::thread> helpers;
-  const int helpersWanted = std::min(threadsFor(threads), count) - 1;
+  const int helpersWanted = threadsFor(threads) - 1;
   for (int h = 0; h < helpersWanted; ++h) {
     try {
-      helpers.emplace_back([&] {
-        leaveProcessor(creator);
-        work();
-      });
+      helpers_->threads.emplace_back([this, creator] { helpers_->serve(creator); });
     } catch (const std::system_error&) {
       break;  // fewer threads give the same results
     }
   }
-  work();
-  for (std::thread& helper : helpers) helper.join();
-  if (firstFailure) std::rethrow_exception(firstFailure);
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    const std::lock_guard<std::mutex> lock(helpers_->mutex);
+    helpers_->closing = true;
+  }
+  helpers_->jobPosted.notify_all();
+  for (std::thread& helper : helpers_->threads) helper.join();
+}
+
+int WorkerPool::threads() const {
+  return static_cast<int>(helpers_->threads.size()) + 1;
+}
+
+void WorkerPool::run(int count, const std::function<void(int)>& task) {
+  Job job{task, count};
+  Helpers& helpers = *helpers_;
+  const bool shared = !helpers.threads.empty() && count > 1;
+  if (shared) {
+    {
+      const std::lock_guard<std::mutex> lock(helpers.mutex);
+      helpers.job = &job;
+      ++helpers.jobsPosted;
+    }
+    helpers.jobPosted.notify_all();
+  }
+  job.work();
+  if (shared) {
+    std::unique_lock<std::mutex> lock(helpers.mutex);
+    helpers.job = nullptr;
+    helpers.helpersLeft.wait(lock, [&] { return helpers.helpersInJob == 0; });
+  }
+  if (job.firstFailure) std::rethrow_exception(job.firstFailure);
+}
+
+void runTasks(int threads, int count, const std::function<void(int)>& task) {
+  WorkerPool(std::min(threadsFor(threads), std::max(count, 1))).run(count, task);
 }
 
 }  // namespace pk

@@ -11,7 +11,8 @@
 
   // The home directory: /home/web_user, or the path given as ?home=/some/path (each path
   // keeps its files apart in the browser's storage).
-  const chosenHome = new URLSearchParams(location.search).get('home');
+  const parameters = new URLSearchParams(location.search);
+  const chosenHome = parameters.get('home');
   const home = chosenHome && /^(\/[^/\0]+)+$/.test(chosenHome) ? chosenHome : '/home/web_user';
 
   const Module = {
@@ -48,10 +49,21 @@
       line.textContent = 'Der Speicher des Browsers nimmt die Dateien nicht: ' + why;
       line.hidden = false;
     },
-    print: function (text) { console.log(text); },
+    print: function (text) {
+      if (text.startsWith(benchmarkLine)) {
+        api.benchmark = JSON.parse(text.substring(benchmarkLine.length));
+        document.getElementById('storage').textContent = text;
+        document.getElementById('storage').hidden = false;
+      }
+      console.log(text);
+    },
     printErr: function (text) { console.error(text); },
   };
   window.Module = Module;
+  // ?benchmark=RUNS: instead of the program, the largest run of make bench is computed RUNS
+  // times (make web-bench); polariskop.benchmark then holds the times.
+  const benchmarkLine = 'polariskop-benchmark ';
+  if (parameters.get('benchmark')) Module.arguments = ['--benchmark', parameters.get('benchmark')];
 
   const api = {
     ready: ready,
@@ -74,6 +86,10 @@
     // Resolves once everything written so far is in the browser's storage.
     sync: function () { return Module.polariskopSync(); },
     ended: null,
+    // Which build runs: 'threaded' or 'single-threaded' (null until chosen).
+    build: null,
+    // With ?benchmark=RUNS: [{threads, runs, fastest_ms, median_ms}, ...] once measured.
+    benchmark: null,
     home: home,
     canvas: canvas,
   };
@@ -289,8 +305,42 @@
   document.getElementById('reload').addEventListener('click', function () { location.reload(); });
   window.addEventListener('pagehide', function () { Module.polariskopSync(); });
 
-  const program = document.createElement('script');
-  program.src = 'polariskop.js';
-  document.body.appendChild(program);
+  // ---- The program. The threaded build runs the trace on every processor the browser
+  // offers, but needs shared memory, which only a cross-origin isolated page has. A host
+  // that does not send the isolation headers gets them from the service worker
+  // (isolation.js), which takes over the page after one reload; where that does not help
+  // either (no service workers, not a secure origin, the worker bypassed), the
+  // single-threaded build runs.
+  const builds = { threaded: 'polariskop-threads.js', 'single-threaded': 'polariskop.js' };
+  const isolationTried = 'polariskop-isolation-tried';
+  const serviceWorkerWait = 5000;
+  function start(build) {
+    api.build = build;
+    const program = document.createElement('script');
+    program.src = builds[build];
+    document.body.appendChild(program);
+  }
+  function isolateAndReload() {
+    sessionStorage.setItem(isolationTried, '1');
+    const timeout = new Promise(function (resolve, reject) {
+      setTimeout(reject, serviceWorkerWait, new Error('no service worker'));
+    });
+    navigator.serviceWorker.register('isolation.js')
+        .then(function () { return Promise.race([navigator.serviceWorker.ready, timeout]); })
+        .then(function () { location.reload(); },
+              function () { start('single-threaded'); });
+  }
+  // ?build=single-threaded runs that build even where the threaded one could run.
+  if (parameters.get('build') === 'single-threaded') {
+    start('single-threaded');
+  } else if (window.crossOriginIsolated) {
+    sessionStorage.removeItem(isolationTried);
+    start('threaded');
+  } else if (navigator.serviceWorker && window.isSecureContext &&
+             !sessionStorage.getItem(isolationTried)) {
+    isolateAndReload();
+  } else {
+    start('single-threaded');
+  }
   ready.then(function () { fillTargets(); canvas.focus(); });
 })();

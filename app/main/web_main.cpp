@@ -2,15 +2,24 @@
 // directory is the home directory, which the page keeps in the browser's storage.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "app/program_state.h"
+#include "core/bundle_grid.h"
+#include "core/data_field.h"
+#include "core/fixed_data.h"
 #include "core/png_file.h"
 #include "core/printout_render.h"
+#include "core/ray_run.h"
+#include "core/worker_threads.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
 #include "platform/web/web_backend.h"
@@ -27,6 +36,65 @@ std::string homeDirectory() {
 
 std::string endNote(const std::string& recoveryFile) {
   return recoveryFile.empty() ? "" : "geänderte Optikdaten gesichert in " + recoveryFile;
+}
+
+// The runs before the timed ones: the browser compiles the program quickly at first and
+// well a little later.
+constexpr int kWarmUpRuns = 2;
+
+// The largest run of make bench (fixed data, mirror 9, R = 10, N = 400, M = 1024, the
+// receiver resized), its fields created and computed into a fresh data directory of the
+// page's memory (not the stored home): the milliseconds of each of `runs` runs after the
+// warm-up ones.
+std::vector<double> timesOfLargestRun(int threads, int runs) {
+  const pk::OpticsDataSet optics = pk::fixedData();
+  const pk::BundleGrid grid = pk::makeBundleGrid(10, 400, 1024);
+  pk::RunOptions options;
+  options.reflectingSurface = 9;
+  options.outputForm = pk::OutputForm::Intensity;
+  options.dimensioning = pk::Dimensioning::Resize;
+  const pk::RunSetup setup{optics, grid, options, threads};
+  const std::string directory = "/tmp/largest-run";
+  std::vector<double> times;
+  for (int r = 0; r < kWarmUpRuns + runs; ++r) {
+    std::filesystem::create_directories(directory);
+    pk::DataFields fields(directory);
+    pk::RunState run;
+    run.dataDirectory = pk::dataDirectoryOf(directory);
+    pk::RunObserver quiet;
+    const double start = emscripten_get_now();
+    pk::createRunFields(fields, grid, run);
+    pk::computeRun(fields, setup, run, quiet);
+    fields.files().closeAll();
+    if (r >= kWarmUpRuns) times.push_back(emscripten_get_now() - start);
+    std::filesystem::remove_all(directory);
+  }
+  return times;
+}
+
+// The threads, the fastest and the median of the times, as JSON.
+std::string timesJson(int threads, std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  std::ostringstream json;
+  json << "{\"threads\": " << threads << ", \"runs\": " << times.size()
+       << ", \"fastest_ms\": " << times.front() << ", \"median_ms\": " << times[times.size() / 2]
+       << "}";
+  return json.str();
+}
+
+// The page's benchmark (?benchmark=RUNS): the largest run on one thread and, in the
+// threaded build, on one per processor the browser offers; one line for the page.
+int benchmark(int runs) {
+  std::vector<int> threadCounts{1};
+#ifdef __EMSCRIPTEN_PTHREADS__
+  if (pk::threadsFor(0) > 1) threadCounts.push_back(pk::threadsFor(0));
+#endif
+  std::string results;
+  for (const int threads : threadCounts) {
+    results += (results.empty() ? "" : ", ") + timesJson(threads, timesOfLargestRun(threads, runs));
+  }
+  std::cout << "polariskop-benchmark [" << results << "]" << std::endl;
+  return 0;
 }
 
 }  // namespace
@@ -54,7 +122,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* polariskop_render_printout(const cha
   return failure.c_str();
 }
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--benchmark") {
+    return benchmark(std::max(1, std::atoi(argv[2])));
+  }
   const std::string startDirectory = homeDirectory();
   pk::WebBackend backend;
   int status = 0;

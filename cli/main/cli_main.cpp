@@ -1,4 +1,6 @@
 // polariskop-cli: the system without a window, for automation, batch runs and pictures.
+#include <malloc.h>
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -76,6 +78,10 @@ int refuse(const std::string& why) {
 }  // namespace pk
 
 int main(int argc, char** argv) {
+  // One command and out: large blocks come from the heap and stay there until the process
+  // ends, rather than being mapped for each array and unmapped again after it.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, -1);
   if (argc < 2) return pk::refuse("no command given");
   const std::string word = argv[1];
   if (word == "--help" || word == "-h") {

@@ -1,8 +1,10 @@
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
+#include <emscripten/threading.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #include "platform/display_text.h"
@@ -23,36 +25,92 @@ constexpr double kBellSeconds = 0.15;
 
 // The page (web/page.js) keeps the events of its keyboard and window in a queue, one line
 // each with the fields separated by tabs; the next one, or null when none is waiting.
+// These functions touch the page's objects, which live on the browser's own thread (see
+// onPageThread).
 // clang-format off
-EM_JS(char*, web_next_event, (), {
+EM_JS(char*, page_next_event, (), {
   const event = Module.polariskopEvents.shift();
   return event == undefined ? 0 : allocateUTF8(event);
 });
-EM_JS(void, web_show_frame, (const uint8_t* rgb, int width, int height), {
+EM_JS(void, page_show_frame, (const uint8_t* rgb, int width, int height), {
   Module.polariskopShowFrame(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
 });
-EM_JS(void, web_show_text, (const char* text), {
+EM_JS(void, page_show_text, (const char* text), {
   Module.polariskopScreenText = UTF8ToString(text);
 });
-EM_JS(void, web_note_idle, (double polls), {
+EM_JS(void, page_note_idle, (double polls), {
   Module.polariskopIdle = polls;
   Module.polariskopPolls++;
   if (polls == 0) Module.polariskopKeysTaken++;
 });
-EM_JS(void, web_show_title, (const char* title), {
+EM_JS(void, page_show_title, (const char* title), {
   Module.polariskopShowTitle(UTF8ToString(title));
 });
-EM_JS(void, web_tone, (double hertz, double seconds), {
+EM_JS(void, page_tone, (double hertz, double seconds), {
   Module.polariskopTone(hertz, seconds);
 });
-EM_JS(void, web_program_ended, (int status, const char* note), {
+EM_JS(void, page_program_ended, (int status, const char* note), {
   Module.polariskopEnded(status, UTF8ToString(note));
 });
-EM_JS(int, web_seconds_of_day, (), {
+EM_JS(int, page_seconds_of_day, (), {
   const now = new Date();
   return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds();
 });
 // clang-format on
+
+// The threaded build's program runs on a thread of its own: a call to the page is made on
+// the browser's thread, and waited for. In the single-threaded build it is already there.
+void onPageThread(const std::function<void()>& call) {
+#ifdef __EMSCRIPTEN_PTHREADS__
+  if (!emscripten_is_main_browser_thread()) {
+    const auto run = [](void* c) { (*static_cast<const std::function<void()>*>(c))(); };
+    emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_VI, static_cast<void (*)(void*)>(run),
+                                               const_cast<std::function<void()>*>(&call));
+    return;
+  }
+#endif
+  call();
+}
+
+char* web_next_event() {
+  char* event = nullptr;
+  onPageThread([&] { event = page_next_event(); });
+  return event;
+}
+void web_show_frame(const uint8_t* rgb, int width, int height) {
+  onPageThread([&] { page_show_frame(rgb, width, height); });
+}
+void web_show_text(const char* text) {
+  onPageThread([&] { page_show_text(text); });
+}
+void web_note_idle(double polls) {
+  onPageThread([&] { page_note_idle(polls); });
+}
+void web_show_title(const char* title) {
+  onPageThread([&] { page_show_title(title); });
+}
+void web_tone(double hertz, double seconds) {
+  onPageThread([&] { page_tone(hertz, seconds); });
+}
+void web_program_ended(int status, const char* note) {
+  onPageThread([&] { page_program_ended(status, note); });
+}
+int web_seconds_of_day() {
+  int seconds = 0;
+  onPageThread([&] { seconds = page_seconds_of_day(); });
+  return seconds;
+}
+
+// The browser gets its turn for a while. The single-threaded build suspends the program
+// and resumes it from the browser's timer; the threaded build's program runs beside the
+// page and only sleeps (not at all for none).
+void giveTheBrowserItsTurn(int milliseconds) {
+#ifdef __EMSCRIPTEN_PTHREADS__
+  if (milliseconds > 0) emscripten_thread_sleep(milliseconds);
+#else
+  emscripten_sleep(milliseconds);
+#endif
+}
 
 double now() {
   return emscripten_get_now() / 1000.0;
@@ -102,10 +160,10 @@ std::string WebBackend::nextKey(bool waiting) {
   if (!key.empty() || keyboard_.hasKey()) return key;
   const double t = now();
   if (waiting) {
-    emscripten_sleep(askedSincePoll_ ? kWaitingReadMs : kIdlePollMs);
+    giveTheBrowserItsTurn(askedSincePoll_ ? kWaitingReadMs : kIdlePollMs);
     lastYield_ = now();
   } else if (t - lastYield_ >= kFrameInterval) {
-    emscripten_sleep(0);
+    giveTheBrowserItsTurn(0);
     lastYield_ = now();
   }
   return "";
@@ -169,7 +227,7 @@ int WebBackend::secondsOfDay() {
 // The tone lasts as long as the program waits for it, as the loudspeaker did.
 void WebBackend::tone(double hertz, double seconds) {
   web_tone(hertz, seconds);
-  if (seconds > 0) emscripten_sleep(static_cast<unsigned>(seconds * 1000));
+  if (seconds > 0) giveTheBrowserItsTurn(static_cast<int>(seconds * 1000));
   lastYield_ = now();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The browser back end: the active screen in the page's canvas (the same 640 x 480 picture
 // the window shows, enlarged by the page in whole multiples), the keyboard from the page's
-// key and focus events, tones through Web Audio and the browser's clock. The program runs
-// on the page's own thread: a poll that waits gives the browser back its turn (the build
-// suspends the program there and resumes it from the browser's timer).
+// key and focus events, tones through Web Audio and the browser's clock. A poll that waits
+// gives the browser its turn: the single-threaded build runs the program on the page's own
+// thread and suspends it there; the threaded build runs it on a thread of its own.
 #include <cstdint>
 #include <functional>
 #include <string>

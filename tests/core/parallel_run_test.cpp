@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "base/angles.h"
 #include "core/bundle_trace.h"
 #include "core/data_field.h"
+#include "core/field_sites.h"
 #include "core/fixed_data.h"
 #include "core/ray_run.h"
 #include "core/trace_plan.h"
@@ -178,7 +180,11 @@ struct RunRecord {
   std::map<std::string, std::string> files;
 };
 
-RunRecord runInto(const std::string& directory, const RunCase& c, int threads, LanePath lanes) {
+// How the run's fields are made: before the run, or while its rays are traced.
+enum class FieldMaking { Before, WhileTracing };
+
+RunRecord runInto(const std::string& directory, const RunCase& c, int threads, LanePath lanes,
+                  FieldMaking making = FieldMaking::Before) {
   OpticsDataSet optics = fixedData();
   if (c.change) c.change(optics);
   const BundleGrid grid = makeBundleGrid(c.radius, c.rings, c.outer);
@@ -189,8 +195,13 @@ RunRecord runInto(const std::string& directory, const RunCase& c, int threads, L
   DataFields fields(directory);
   RunState run;
   run.dataDirectory = dataDirectoryOf(directory);
-  createRunFields(fields, grid, run);
-  record.outcome = computeRun(fields, {optics, grid, options, threads, lanes}, run, record.reports);
+  const RunSetup setup{optics, grid, options, threads, lanes};
+  if (making == FieldMaking::WhileTracing) {
+    record.outcome = computeRunIntoNewFields(fields, setup, run, record.reports);
+  } else {
+    createRunFields(fields, grid, run);
+    record.outcome = computeRun(fields, setup, run, record.reports);
+  }
   fields.files().closeAll();
   record.lastRay = run.rayNumber;
   for (const auto& entry : std::filesystem::directory_iterator(directory)) {
@@ -226,18 +237,22 @@ std::vector<std::string> traceReportsRayByRay(const RunCase& c) {
 }
 
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 TEST(ParallelRun, EveryThreadCountAndLanePathWritesTheFilesAndReportsOfThePlainRun) {
   const struct {
     int threads;
     LanePath lanes;
-  } paths[] = {{1, LanePath::Widest},
-               {2, LanePath::Widest},
-               {7, LanePath::Widest},
-               {1, LanePath::Portable},
-               {7, LanePath::Portable}};
+    FieldMaking making;
+  } paths[] = {{1, LanePath::Widest, FieldMaking::Before},
+               {2, LanePath::Widest, FieldMaking::Before},
+               {7, LanePath::Widest, FieldMaking::Before},
+               {1, LanePath::Portable, FieldMaking::Before},
+               {7, LanePath::Portable, FieldMaking::Before},
+               {1, LanePath::Widest, FieldMaking::WhileTracing},
+               {7, LanePath::Widest, FieldMaking::WhileTracing}};
   for (const RunCase& c : kCases) {
     SCOPED_TRACE(c.name);
     test::ScratchDirectory plainDir, dir;
@@ -256,9 +271,12 @@ TEST(ParallelRun, EveryThreadCountAndLanePathWritesTheFilesAndReportsOfThePlainR
     EXPECT_TRUE(std::equal(rayByRay.begin(), rayByRay.end(), plain.reports.lines.begin()));
     for (const auto& path : paths) {
       SCOPED_TRACE(::testing::Message()
-                   << path.threads << " threads, lanes " << static_cast<int>(path.lanes));
-      const RunRecord run = runInto(dir.path(), c, path.threads, path.lanes);
+                   << path.threads << " threads, lanes " << static_cast<int>(path.lanes)
+                   << (path.making == FieldMaking::WhileTracing ? ", fields made aside" : ""));
+      const RunRecord run = runInto(dir.path(), c, path.threads, path.lanes, path.making);
       EXPECT_EQ(run.reports.lines, plain.reports.lines);
+      EXPECT_TRUE(sameBits(run.outcome.x, plain.outcome.x));
+      EXPECT_TRUE(sameBits(run.outcome.y, plain.outcome.y));
       EXPECT_EQ(run.outcome.receiverHalfEdge, plain.outcome.receiverHalfEdge);
       EXPECT_EQ(run.outcome.overlap.has_value(), plain.outcome.overlap.has_value());
       EXPECT_EQ(run.lastRay, plain.lastRay);
@@ -268,6 +286,43 @@ TEST(ParallelRun, EveryThreadCountAndLanePathWritesTheFilesAndReportsOfThePlainR
       }
     }
   }
+}
+
+// Fields that cannot be made stop the run as createRunFields stops it, when they are made while
+// the rays are traced as well: the same code, site and file, and nothing told.
+TEST(ParallelRun, FieldsMadeWhileTracingFailAsFieldsMadeBefore) {
+  const OpticsDataSet optics = fixedData();
+  const BundleGrid grid = makeBundleGrid(5, 10, 64);
+  RunOptions options;
+  options.reflectingSurface = 9;
+  test::ScratchDirectory dir;
+  const std::string missing = dir.file("missing");
+  std::optional<FieldError> failures[2];
+  for (const FieldMaking making : {FieldMaking::Before, FieldMaking::WhileTracing}) {
+    DataFields fields(missing);
+    RunState run;
+    run.dataDirectory = dataDirectoryOf(missing);
+    ReportLog reports;
+    try {
+      const RunSetup setup{optics, grid, options, 7};
+      if (making == FieldMaking::WhileTracing) {
+        computeRunIntoNewFields(fields, setup, run, reports);
+      } else {
+        createRunFields(fields, grid, run);
+        computeRun(fields, setup, run, reports);
+      }
+      ADD_FAILURE() << "the run went through";
+    } catch (const FieldError& error) {
+      failures[static_cast<int>(making)] = error;
+    }
+    fields.files().closeAll();
+    EXPECT_TRUE(reports.lines.empty());
+  }
+  ASSERT_TRUE(failures[0] && failures[1]);
+  EXPECT_EQ(failures[0]->site, site::runStart::kCreateXkoord);
+  EXPECT_EQ(failures[1]->site, failures[0]->site);
+  EXPECT_EQ(failures[1]->code, failures[0]->code);
+  EXPECT_EQ(failures[1]->path, failures[0]->path);
 }
 
 // The per-ray fields are written side by side: a field that cannot be written stops the run

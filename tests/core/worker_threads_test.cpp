@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -64,6 +66,36 @@ TEST(WorkerThreads, AllThreadsAreOnePerProcessorTheProcessMayUse) {
     }
   }
   EXPECT_EQ(threadsFor(3), 3);
+}
+
+// One pool for job after job, as a run uses it: every task of a job runs once, by the pool's
+// threads and the caller; a job that fails throws its failure and leaves the pool ready for the
+// next; a pool of one thread runs the tasks in their order.
+TEST(WorkerThreads, APoolRunsJobAfterJobEachTaskOnce) {
+  WorkerPool pool(4);
+  EXPECT_LE(pool.threads(), 4);
+  EXPECT_GE(pool.threads(), 1);
+  for (const int count : {0, 1, 3, 4, 200, 1000}) {
+    SCOPED_TRACE(count);
+    std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
+    pool.run(count, [&](int t) { ++runs[static_cast<size_t>(t)]; });
+    for (const std::atomic<int>& r : runs) EXPECT_EQ(r, 1);
+  }
+  try {
+    pool.run(100, [&](int t) {
+      if (t == 7) throw std::runtime_error("task 7");
+    });
+    ADD_FAILURE() << "the job went through";
+  } catch (const std::runtime_error& failure) {
+    EXPECT_STREQ(failure.what(), "task 7");
+  }
+  std::vector<int> order;
+  WorkerPool alone(1);
+  alone.run(5, [&](int t) { order.push_back(t); });
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  std::atomic<int> after{0};
+  pool.run(50, [&](int) { ++after; });
+  EXPECT_EQ(after, 50);
 }
 
 }  // namespace

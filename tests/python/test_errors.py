@@ -132,4 +132,6 @@ def test_stored_runs_that_cannot_be_read(tmp_path):
 
 
 def test_trace_runs_without_the_interpreter_lock(fixed):
-    assert turns_beside(lambda: polariskop.trace(fixed, 10, 400, 1024, 9)) >= 10
+    # On one thread, so that the trace lasts long enough for the turns to tell (on all threads
+    # the largest grid takes less than 10 ms).
+    assert turns_beside(lambda: polariskop.trace(fixed, 10, 400, 1024, 9, threads=1)) >= 10

@@ -38,18 +38,31 @@ BLINK_SECONDS = 1.5
 STEP_PICTURE = "web-step-{:03d}.png"
 
 
-@pytest.fixture(scope="module")
-def site_url():
-    if not (SITE / "polariskop.wasm").is_file():
-        pytest.fail(f"no site in {SITE}: build it with make web")
+def served_site(*options):
+    """The site served by tools/serve.py with options; yields its address."""
+    for program in ("polariskop.wasm", "polariskop-threads.wasm"):
+        if not (SITE / program).is_file():
+            pytest.fail(f"no {program} in {SITE}: build it with make web")
     port = free_port()
     server = subprocess.Popen([sys.executable, str(ROOT / "tools" / "serve.py"), "--port",
-                               str(port), str(SITE)], stdout=subprocess.PIPE,
+                               str(port), *options, str(SITE)], stdout=subprocess.PIPE,
                               env={**os.environ, "POLARISKOP_SERVE_QUIET": "1"})
     server.stdout.readline()
     yield f"http://127.0.0.1:{port}/"
     server.terminate()
     server.wait()
+
+
+@pytest.fixture(scope="module")
+def site_url():
+    """A host that sends the cross-origin isolation headers."""
+    yield from served_site()
+
+
+@pytest.fixture(scope="module")
+def plain_site_url():
+    """A static host without them."""
+    yield from served_site("--no-isolation")
 
 
 @pytest.fixture
@@ -76,8 +89,10 @@ def native_replay(script_path, directory):
                    env={**os.environ, "HOME": str(directory)})
 
 
-def page_at(site_url, home):
-    return f"{site_url}?home={urllib.parse.quote(str(home))}"
+def page_at(site_url, home, build=None):
+    """The page with home as its home directory; build=single-threaded runs that build."""
+    chosen = f"&build={build}" if build else ""
+    return f"{site_url}?home={urllib.parse.quote(str(home))}{chosen}"
 
 
 def picture(png_bytes):
@@ -162,15 +177,23 @@ def compare_files(browser, native_dir, left_out):
     return last_place
 
 
+# The isolated page runs the threaded build unless told to run the single-threaded one.
+BUILDS = ("threaded", "single-threaded")
+
+
+@pytest.mark.parametrize("build", BUILDS)
 @pytest.mark.parametrize("script", SCRIPTS, ids=[s.stem for s in SCRIPTS])
-def test_key_script_gives_the_native_screens_and_files(script, site_url, browser, tmp_path):
+def test_key_script_gives_the_native_screens_and_files(script, build, site_url, browser,
+                                                       tmp_path):
     stepped = tmp_path / script.name
     stepped.write_text(with_step_pictures(script.read_text(encoding="utf-8")), encoding="utf-8")
     native_dir = tmp_path / "native"
     native_dir.mkdir()
     native_replay(stepped, native_dir)
 
-    browser.open(page_at(site_url, native_dir))
+    page = page_at(site_url, native_dir, None if build == "threaded" else build)
+    browser.open(page)
+    assert browser.evaluate("polariskop.build") == build
     outputs, mismatches = set(), []
 
     def on_screen(kind, name):
@@ -188,11 +211,11 @@ def test_key_script_gives_the_native_screens_and_files(script, site_url, browser
     assert not mismatches, mismatches
     browser.evaluate("window.polariskop.sync()")
     last_place = compare_files(browser, native_dir, outputs)
-    print(f"{script.name}: numbers differing in the last place: {last_place or 'none'}")
+    print(f"{script.name} ({build}): numbers differing in the last place: {last_place or 'none'}")
 
     # Everything is still there after a reload.
     before = {name: browser.read_file(name) for name in files_in_page(browser)}
-    browser.open(page_at(site_url, native_dir))
+    browser.open(page)
     assert {name: browser.read_file(name) for name in files_in_page(browser)} == before
 
 
@@ -263,3 +286,45 @@ def test_upload_and_download_round_trip(site_url, browser, tmp_path):
     browser.open(page_at(site_url, home))
     for name, data in uploads.items():
         assert browser.read_file(name) == data
+
+
+def build_chosen(browser, url):
+    """Opens the page (which may reload itself once to be isolated); the build it runs, once
+    its first frame is drawn, and whether the page is isolated."""
+    browser.call("Page.navigate", url=url)
+    browser.wait_for("window.polariskop !== undefined && polariskop.build !== null")
+    browser.evaluate("polariskop.ready.then(() => true)")
+    assert "Strahldurchrechnung" in browser.evaluate("polariskop.screenText()")
+    return browser.evaluate("polariskop.build"), browser.evaluate("crossOriginIsolated")
+
+
+def test_isolated_page_runs_the_threaded_build(site_url, browser, tmp_path):
+    assert build_chosen(browser, page_at(site_url, tmp_path)) == ("threaded", True)
+
+
+def test_service_worker_isolates_a_page_its_host_does_not(plain_site_url, browser, tmp_path):
+    assert build_chosen(browser, page_at(plain_site_url, tmp_path)) == ("threaded", True)
+    # From then on the page is isolated at once, without a reload.
+    assert build_chosen(browser, page_at(plain_site_url, tmp_path)) == ("threaded", True)
+
+
+def test_page_not_isolated_runs_the_single_threaded_build(plain_site_url, browser, tmp_path):
+    # As where service workers do not reach the page's requests: one try, then no reloads.
+    browser.call("Network.enable")
+    browser.call("Network.setBypassServiceWorker", bypass=True)
+    assert build_chosen(browser, page_at(plain_site_url, tmp_path)) == ("single-threaded", False)
+
+
+@pytest.mark.parametrize("build", BUILDS)
+def test_benchmark_mode_times_the_largest_run(build, site_url, browser, tmp_path):
+    # make web-bench's measurement: the threaded build on one thread and on one per
+    # processor the browser offers, the single-threaded build on its one.
+    browser.call("Page.navigate", url=page_at(site_url, tmp_path, build) + "&benchmark=1")
+    browser.wait_for("window.polariskop !== undefined && polariskop.benchmark !== null",
+                     timeout=120)
+    assert browser.evaluate("polariskop.build") == build
+    results = browser.evaluate("polariskop.benchmark")
+    processors = browser.evaluate("navigator.hardwareConcurrency")
+    expected = [1, processors] if build == "threaded" and processors > 1 else [1]
+    assert [r["threads"] for r in results] == expected
+    assert all(r["runs"] == 1 and 0 < r["fastest_ms"] == r["median_ms"] for r in results)
