@@ -1,5 +1,6 @@
 #include "core/averaging.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/data_field.h"
@@ -26,14 +27,14 @@ class Averaging {
   Averaging(DataFields& fields, int16_t rasterFile, int32_t n)
       : fields_(fields), file_(rasterFile), n_(n) {}
 
-  float cell(int32_t x, int32_t y, int16_t site) {
-    return fields_.readSingle2D(file_, n_, x, y, site);
-  }
-  void setCell(int32_t x, int32_t y, float v, int16_t site) {
-    fields_.writeSingle2D(file_, n_, x, y, v, site);
-  }
+  // Cells y = 1 .. n of column x, one read after the other.
   void readColumn(int32_t x, Line& line, int16_t site) {
-    for (int32_t y = 1; y <= n_; ++y) line[y] = cell(x, y, site);
+    const std::vector<float> cells = fields_.readSingleSeries(file_, column(x, 1, n_), site);
+    std::copy(cells.begin(), cells.end(), line.begin() + 1);
+  }
+  // Cells y = 2 .. n - 1 of column x, one write after the other.
+  void writeColumnInterior(int32_t x, const Line& line, int16_t site) {
+    fields_.writeSingleSeries(file_, column(x, 2, n_ - 2), line.data() + 2, site);
   }
 
   // The mean of the 3 x 3 cells around (x, y), summed row by row in 32-bit floats.
@@ -44,26 +45,30 @@ class Averaging {
   }
 
   // Reads the whole border line, then rewrites its inner cells with the mean of three.
-  void averageBorderLine(const BorderLine& line, Line& scratch) {
+  void averageBorderLine(const BorderLine& line, Line& scratch, Line& means) {
     const int32_t at = line.last ? n_ : 1;
-    const auto address = [&](int32_t k, int32_t& x, int32_t& y) {
-      x = line.column ? at : k;
-      y = line.column ? k : at;
+    const auto cells = [&](int32_t fromK, int32_t count) {
+      return line.column ? column(at, fromK, count) : row(at, fromK, count);
     };
-    int32_t x = 0, y = 0;
-    for (int32_t k = 1; k <= n_; ++k) {
-      address(k, x, y);
-      scratch[k] = cell(x, y, line.readSite);
-    }
+    const std::vector<float> read = fields_.readSingleSeries(file_, cells(1, n_), line.readSite);
+    std::copy(read.begin(), read.end(), scratch.begin() + 1);
     for (int32_t k = 2; k <= n_ - 1; ++k) {
-      address(k, x, y);
-      setCell(x, y, ((scratch[k - 1] + scratch[k]) + scratch[k + 1]) / 3, line.writeSite);
+      means[k] = ((scratch[k - 1] + scratch[k]) + scratch[k + 1]) / 3;
     }
+    fields_.writeSingleSeries(file_, cells(2, n_ - 2), means.data() + 2, line.writeSite);
   }
 
   int32_t size() const { return n_; }
 
  private:
+  // count cells of column x (or row y) from y (or x) = from on: records n * y + x.
+  RecordSeries column(int32_t x, int32_t from, int32_t count) const {
+    return {int64_t{n_} * from + x, n_, count};
+  }
+  RecordSeries row(int32_t y, int32_t from, int32_t count) const {
+    return {int64_t{n_} * y + from, 1, count};
+  }
+
   DataFields& fields_;
   int16_t file_;
   int32_t n_;
@@ -75,16 +80,16 @@ std::optional<float> averageInterior(DataFields& fields, int16_t rasterFile, int
                                      AveragingObserver& observer) {
   Averaging raster(fields, rasterFile, n);
   float m = 0;
-  Line left(n + 1), centre(n + 1), right(n + 1);
+  Line left(n + 1), centre(n + 1), right(n + 1), means(n + 1);
   raster.readColumn(1, left, site::averaging::kFirstLeft);
   raster.readColumn(2, centre, site::averaging::kFirstCentre);
   for (int32_t x = 2; x <= n - 1; ++x) {
     raster.readColumn(x + 1, right, site::averaging::kRight);
     for (int32_t y = 2; y <= n - 1; ++y) {
-      const float mean = Averaging::interiorMean(left, centre, right, y);
-      if (mean > m) m = mean;
-      raster.setCell(x, y, mean, site::averaging::kMean);
+      means[y] = Averaging::interiorMean(left, centre, right, y);
+      if (means[y] > m) m = means[y];
     }
+    raster.writeColumnInterior(x, means, site::averaging::kMean);
     left = centre;
     centre = right;
     if (observer.stopRequested()) return std::nullopt;
@@ -100,8 +105,8 @@ void averageBorders(DataFields& fields, int16_t rasterFile, int32_t n) {
       {true, true, site::averaging::kLastColumnRead, site::averaging::kLastColumnWrite},
       {false, false, site::averaging::kFirstRowRead, site::averaging::kFirstRowWrite},
       {false, true, site::averaging::kLastRowRead, site::averaging::kLastRowWrite}};
-  Line scratch(raster.size() + 1);
-  for (const BorderLine& line : kBorders) raster.averageBorderLine(line, scratch);
+  Line scratch(raster.size() + 1), means(raster.size() + 1);
+  for (const BorderLine& line : kBorders) raster.averageBorderLine(line, scratch, means);
 }
 
 void averageStoredRaster(DataFields& fields, RunState& run, int32_t n,

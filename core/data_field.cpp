@@ -1,5 +1,6 @@
 #include "core/data_field.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -339,6 +340,38 @@ void DataFields::writeSingles(int16_t file, int32_t firstRecord, const std::vect
   const RecordIo io = files_.writeRecords(file, firstRecord, values.data(),
                                           static_cast<int32_t>(values.size()), sizeof(float));
   require(resultCode(io, true), site, file);
+}
+
+namespace {
+
+// In memory the values of a little-endian processor already are their records.
+template <typename T>
+std::vector<T> readSeries(DataFields& fields, int16_t file, const RecordSeries& records,
+                          int16_t site) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are little-endian");
+  std::vector<T> values(static_cast<size_t>(std::max(records.count, 0)));
+  const RecordIo io = fields.files().readRecordSeries(file, records, values.data(), sizeof(T));
+  fields.require(resultCode(io, false), site, file);
+  return values;
+}
+
+}  // namespace
+
+std::vector<int32_t> DataFields::readLongSeries(int16_t file, const RecordSeries& records,
+                                                int16_t site) {
+  return readSeries<int32_t>(*this, file, records, site);
+}
+
+std::vector<float> DataFields::readSingleSeries(int16_t file, const RecordSeries& records,
+                                                int16_t site) {
+  return readSeries<float>(*this, file, records, site);
+}
+
+void DataFields::writeSingleSeries(int16_t file, const RecordSeries& records, const float* values,
+                                   int16_t site) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "records are little-endian");
+  require(resultCode(files_.writeRecordSeries(file, records, values, sizeof(float)), true), site,
+          file);
 }
 
 float DataFields::readSingle2D(int16_t file, int32_t n, int32_t i, int32_t j, int16_t site) {

@@ -127,6 +127,12 @@ class DataFields {
   // different fields may run on different threads at once.
   void writeSingles(int16_t file, int32_t firstRecord, const std::vector<float>& values,
                     int16_t site);
+  // The records of a series in a field of 4-byte records, read (written) one by one in
+  // order: the values, and any failure's code, of as many element transfers.
+  std::vector<int32_t> readLongSeries(int16_t file, const RecordSeries& records, int16_t site);
+  std::vector<float> readSingleSeries(int16_t file, const RecordSeries& records, int16_t site);
+  void writeSingleSeries(int16_t file, const RecordSeries& records, const float* values,
+                         int16_t site);
   float readSingle2D(int16_t file, int32_t n, int32_t i, int32_t j, int16_t site);
   void writeSingle2D(int16_t file, int32_t n, int32_t i, int32_t j, float value, int16_t site);
 

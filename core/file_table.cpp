@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "core/file_writing.h"
 
@@ -74,9 +75,22 @@ void CachedFile::measure() {
   size_ = regular ? static_cast<uint64_t>(st.st_size) : 0;
   cachesWrites_ = writable_ && regular;
   cachedWriteEnd_ = 0;
+  grewPastAGap_ = false;
   if (!cachesWrites_ || size_ == 0) return;
   const off_t hole = ::lseek(fd_, 0, SEEK_HOLE);
   if (hole >= 0) cachedWriteEnd_ = std::min(size_, static_cast<uint64_t>(hole));
+}
+
+// After the file grew past a gap, a write inside it asks the file system once how far the
+// allocated part now reaches (as measure does at the opening), so that a raster written
+// column by column beyond its end is cached from its second column on. A write into a real
+// hole still goes to disk.
+void CachedFile::learnAllocatedPart() {
+  if (!grewPastAGap_) return;
+  grewPastAGap_ = false;
+  const off_t hole = ::lseek(fd_, static_cast<off_t>(cachedWriteEnd_), SEEK_HOLE);
+  if (hole >= 0)
+    cachedWriteEnd_ = std::max(cachedWriteEnd_, std::min(size_, static_cast<uint64_t>(hole)));
 }
 
 RecordIo CachedFile::readSlow(uint64_t offset, void* out, uint32_t width) {
@@ -96,6 +110,7 @@ RecordIo CachedFile::readSlow(uint64_t offset, void* out, uint32_t width) {
 }
 
 RecordIo CachedFile::writeSlow(uint64_t offset, const void* in, uint32_t width) {
+  if (offset + width > cachedWriteEnd_ && offset + width <= size_) learnAllocatedPart();
   if (offset + width > cachedWriteEnd_) return writeThrough(offset, in, width);
   const auto* from = static_cast<const uint8_t*>(in);
   while (width > 0) {
@@ -119,9 +134,14 @@ RecordIo CachedFile::writeThrough(uint64_t offset, const void* in, uint64_t coun
   uint64_t written = 0;
   const RecordIo result = writeAll(fd_, from, count, offset, written);
   const uint64_t end = offset + written;
+  // Written without a gap after the allocated part: that part now reaches further. Past a
+  // gap, the file system allocates whole blocks, so the gap may be allocated too.
+  if (cachesWrites_ && offset <= cachedWriteEnd_) {
+    cachedWriteEnd_ = std::max(cachedWriteEnd_, end);
+  } else if (cachesWrites_ && end > size_) {
+    grewPastAGap_ = true;
+  }
   size_ = std::max(size_, end);
-  // Written without a gap after the allocated part: that part now reaches further.
-  if (cachesWrites_ && offset <= cachedWriteEnd_) cachedWriteEnd_ = std::max(cachedWriteEnd_, end);
   for (Page& page : pages_) {
     if (page.index == kNoPage) continue;
     const uint64_t base = page.index << kPageShift;
@@ -209,6 +229,7 @@ void CachedFile::truncated() {
   }
   size_ = 0;
   cachedWriteEnd_ = 0;
+  grewPastAGap_ = false;
 }
 
 void CachedFile::offerDescriptor(int descriptor, bool writable) {
@@ -255,6 +276,7 @@ bool FileTable::createForOutput(int16_t number, const std::string& path) {
   if (fd < 0) return false;
   auto file = adopt(fd, true, path);
   entries_[number] = Entry{std::move(file), 0};
+  ++openFiles_;
   return true;
 }
 
@@ -287,7 +309,72 @@ bool FileTable::openForRecords(int16_t number, const std::string& path, int reco
     return false;
   }
   entries_[number] = Entry{adopt(fd, writable, path), static_cast<uint32_t>(recordLength)};
+  ++openFiles_;
   return true;
+}
+
+RecordIo FileTable::locateInSeries(int16_t number, const RecordSeries& records, int32_t k,
+                                   uint32_t width, uint64_t& offset) const {
+  const int64_t record = records.first + int64_t{records.stride} * k;
+  if (record < INT32_MIN || record > INT32_MAX) return RecordIo::BadRecord;
+  return locate(number, static_cast<int32_t>(record), width, offset);
+}
+
+// Where the first and the last record of a series can be transferred, so can every one
+// between them: the first one's offset, from which the others are counted on.
+std::optional<uint64_t> FileTable::offsetOfWholeSeries(int16_t number, const RecordSeries& records,
+                                                       uint32_t width) const {
+  uint64_t first = 0, last = 0;
+  if (records.count <= 0 || locateInSeries(number, records, 0, width, first) != RecordIo::Ok ||
+      locateInSeries(number, records, records.count - 1, width, last) != RecordIo::Ok) {
+    return std::nullopt;
+  }
+  return first;
+}
+
+// transfer(offset, at) for each record of the series in turn (at: where its bytes are in the
+// caller's), while each succeeds.
+template <typename Transfer>
+RecordIo FileTable::eachRecordOf(int16_t number, const RecordSeries& records, uint32_t width,
+                                 Transfer&& transfer) {
+  const std::optional<uint64_t> first = offsetOfWholeSeries(number, records, width);
+  const int64_t step = first ? int64_t{entries_[number].recordLength} * records.stride : 0;
+  for (int32_t k = 0; k < records.count; ++k) {
+    uint64_t offset = 0;
+    if (first) {
+      offset = static_cast<uint64_t>(static_cast<int64_t>(*first) + step * k);
+    } else {
+      const RecordIo where = locateInSeries(number, records, k, width, offset);
+      if (where != RecordIo::Ok) return where;
+    }
+    const RecordIo io = transfer(offset, static_cast<size_t>(k) * width);
+    if (io != RecordIo::Ok) return io;
+  }
+  return RecordIo::Ok;
+}
+
+RecordIo FileTable::readRecordSeries(int16_t number, const RecordSeries& records, void* out,
+                                     uint32_t width) {
+  auto* to = static_cast<uint8_t*>(out);
+  if (records.stride == 1) {
+    // Whole neighbouring records: one copy.
+    const uint64_t bytes = uint64_t{width} * static_cast<uint64_t>(std::max(records.count, 0));
+    const std::optional<uint64_t> first = offsetOfWholeSeries(number, records, width);
+    if (first && width == entries_[number].recordLength && bytes <= UINT32_MAX) {
+      return entries_[number].file->read(*first, to, static_cast<uint32_t>(bytes));
+    }
+  }
+  return eachRecordOf(number, records, width, [&](uint64_t offset, size_t at) {
+    return entries_[number].file->read(offset, to + at, width);
+  });
+}
+
+RecordIo FileTable::writeRecordSeries(int16_t number, const RecordSeries& records, const void* in,
+                                      uint32_t width) {
+  const auto* from = static_cast<const uint8_t*>(in);
+  return eachRecordOf(number, records, width, [&](uint64_t offset, size_t at) {
+    return entries_[number].file->write(offset, from + at, width);
+  });
 }
 
 bool FileTable::close(int16_t number) {
@@ -299,11 +386,12 @@ bool FileTable::close(int16_t number) {
     std::fprintf(stderr, "polariskop: %s: data could not be written\n", e.file->path().c_str());
   }
   e = Entry{};
+  --openFiles_;
   return ok;
 }
 
 void FileTable::closeAll() {
-  for (int16_t number = 1; number <= kMaxFileNumber; ++number) close(number);
+  for (int16_t number = 1; openFiles_ > 0 && number <= kMaxFileNumber; ++number) close(number);
 }
 
 }  // namespace pk

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace pk {
@@ -25,6 +26,14 @@ enum class RecordIo {
   BadRecord,      // record below 1, or its byte offset beyond 32 bits
   DiskFull,
   Failed,  // any other failure of the file system
+};
+
+// Records first, first + stride, ... (count of them), as a line of a raster of two-index
+// records is addressed.
+struct RecordSeries {
+  int64_t first;
+  int32_t stride;
+  int32_t count;
 };
 
 // One file on disk with its page cache; shared by all numbers open on the same file.
@@ -109,6 +118,7 @@ class CachedFile {
   RecordIo load(Page& page, uint64_t index);
   RecordIo writeBack(Page& page);
   void measure();
+  void learnAllocatedPart();
 
   int fd_;
   bool writable_;
@@ -117,6 +127,7 @@ class CachedFile {
   uint64_t size_ = 0;            // the file's length on disk
   bool cachesWrites_ = false;    // a writable regular file
   uint64_t cachedWriteEnd_ = 0;  // writes below this may wait in the cache
+  bool grewPastAGap_ = false;    // the file may now be allocated beyond cachedWriteEnd_
   uint64_t useClock_ = 0;
   std::array<Page, kPageCount> pages_;
   Page* hot_ = &pages_[0];
@@ -180,6 +191,13 @@ class FileTable {
     return entries_[number].file->writeRange(offset, in, bytes);
   }
 
+  // The records of a series, each width bytes of out (or in) one after the other, in order:
+  // what as many record transfers do, up to the first that fails (a record beyond 32 bits
+  // is a bad one).
+  RecordIo readRecordSeries(int16_t number, const RecordSeries& records, void* out, uint32_t width);
+  RecordIo writeRecordSeries(int16_t number, const RecordSeries& records, const void* in,
+                             uint32_t width);
+
   // Flush and close one file or all of them; false (and a line on stderr) when data could
   // not be written.
   bool close(int16_t number);
@@ -207,9 +225,18 @@ class FileTable {
     return RecordIo::Ok;
   }
 
+  RecordIo locateInSeries(int16_t number, const RecordSeries& records, int32_t k, uint32_t width,
+                          uint64_t& offset) const;
+  std::optional<uint64_t> offsetOfWholeSeries(int16_t number, const RecordSeries& records,
+                                              uint32_t width) const;
+  template <typename Transfer>
+  RecordIo eachRecordOf(int16_t number, const RecordSeries& records, uint32_t width,
+                        Transfer&& transfer);
+
   std::shared_ptr<CachedFile> adopt(int descriptor, bool writable, const std::string& path);
 
   std::array<Entry, kMaxFileNumber + 1> entries_{};
+  int16_t openFiles_ = 0;  // so that closing them all stops at the last
 };
 
 }  // namespace pk

@@ -1,5 +1,7 @@
 #include "core/raster.h"
 
+#include <algorithm>
+
 #include "core/data_field.h"
 #include "core/field_sites.h"
 #include "core/ray_run.h"
@@ -52,11 +54,17 @@ RasterCells::RasterCells(DataFields& fields, int16_t rasterFile, int32_t n)
     : fields_(fields), file_(rasterFile), n_(n), cells_(static_cast<size_t>(n) * n + n + 1, 0.0f) {}
 
 RasterMap RasterCells::map() const {
+  // The map's order, row by row from the bottom, is the records' order from n + 1 on.
   RasterMap map(n_);
-  for (int32_t i = 1; i <= n_; ++i) {
-    for (int32_t j = 1; j <= n_; ++j) map.at(i, j) = at(record(i, j));
-  }
+  const auto first = cells_.begin() + n_ + 1;
+  std::copy(first, first + static_cast<ptrdiff_t>(map.cells.size()), map.cells.begin());
   return map;
+}
+
+void RasterCells::divideColumn(int32_t i, float max, int16_t site) {
+  // Only the top cell's record lies behind the end of the field as created.
+  for (int32_t j = 1; j < n_; ++j) cells_[static_cast<size_t>(record(i, j))] /= max;
+  setAt(record(i, n_), at(record(i, n_)) / max, site);
 }
 
 void RasterCells::writeBeyondCreated(int32_t record, float value, int16_t site) {
@@ -91,25 +99,18 @@ float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, fl
 }
 
 void normaliseRaster(RasterCells& cells, float max) {
-  const int32_t n = cells.size();
-  for (int32_t i = 1; i <= n; ++i) {
-    for (int32_t j = 1; j <= n; ++j) {
-      const int32_t record = cells.record(i, j);
-      float c = cells.at(record);
-      c = c / max;
-      cells.setAt(record, c, site::conversion::kNormalise);
-    }
+  for (int32_t i = 1; i <= cells.size(); ++i) {
+    cells.divideColumn(i, max, site::conversion::kNormalise);
   }
 }
 
 void normaliseRaster(DataFields& fields, int16_t rasterFile, float max, int32_t n) {
-  for (int32_t i = 1; i <= n; ++i) {
-    for (int32_t j = 1; j <= n; ++j) {
-      float c = fields.readSingle2D(rasterFile, n, i, j, site::conversion::kNormaliseRead);
-      c = c / max;
-      fields.writeSingle2D(rasterFile, n, i, j, c, site::conversion::kNormalise);
-    }
-  }
+  // Cell (i, j) is record n * j + i: records n + 1 .. n * n + n.
+  const RecordSeries cells{int64_t{n} + 1, 1, n * n};
+  std::vector<float> values =
+      fields.readSingleSeries(rasterFile, cells, site::conversion::kNormaliseRead);
+  for (float& c : values) c = c / max;
+  fields.writeSingles(rasterFile, n + 1, values, site::conversion::kNormalise);
 }
 
 }  // namespace pk

@@ -57,6 +57,8 @@ class RasterCells {
     cells_[static_cast<size_t>(record)] = value;
     if (record > n_ * n_) writeBeyondCreated(record, value, site);
   }
+  // Divides the cells of column i by max, j from 1 to n, each as setAt does.
+  void divideColumn(int32_t i, float max, int16_t site);
   // Writes the cells of the field as created; a failure at site.
   void store(int16_t site);
   // The same after a failed write, which alone is told.
@@ -78,7 +80,8 @@ float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, fl
 
 // Divides every cell by max.
 void normaliseRaster(RasterCells& cells, float max);
-// Divides every cell of the open raster.dat by max, element by element.
+// Divides every cell of the open raster.dat by max: all cells read, then written in one
+// transfer (see DataFields::writeSingles), with the codes and sites of the element transfers.
 void normaliseRaster(DataFields& fields, int16_t rasterFile, float max, int32_t n);
 
 }  // namespace pk

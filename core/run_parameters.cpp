@@ -97,9 +97,9 @@ RunParameters readRunParameters(DataFields& fields, int16_t parametFile, int16_t
   const ParametLayout at{rings};
   p.ringCount = static_cast<int16_t>(rings);
   p.pointsPerRing.assign(static_cast<size_t>(rings) + 1, 0);
-  for (int32_t k = 1; k <= rings; ++k) {
-    p.pointsPerRing[k] = static_cast<int16_t>(read(at.pointsOfRing(k), 3));
-  }
+  const std::vector<int32_t> points =
+      fields.readLongSeries(parametFile, {at.pointsOfRing(1), 1, rings}, site(3));
+  for (int32_t k = 1; k <= rings; ++k) p.pointsPerRing[k] = static_cast<int16_t>(points[k - 1]);
   p.totalRays = read(at.totalRays(), 4);
   p.reflectingSurface = static_cast<int16_t>(read(at.mirror(), 5));
   p.receiverHalfEdge = read(at.halfEdge(), 6);

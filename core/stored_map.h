@@ -1,8 +1,9 @@
 #pragma once
 // A stored raster (raster.dat or phraster.dat, n x n cells) read into memory for a picture.
 // The pictures take the cells column by column, i from 1 to n and j from 1 to n within, and a
-// cell that cannot be read stops a picture at that cell: the reader reads in that order up to
-// the first failure, and the failure stays with the cell it belongs to.
+// cell that cannot be read stops a picture at that cell: where a cell cannot be read, the
+// reader reads in that order up to the first failure, and the failure stays with the cell it
+// belongs to.
 #include <cstdint>
 #include <optional>
 

@@ -72,12 +72,18 @@ struct Opened {
 
 class Model {
  public:
-  // Every input starts on fresh files; the model's buffers stay, so that their memory is not
-  // fetched anew for each input.
+  // Every input starts on fresh files.
   void restart(const std::string& dir) {
     dir_ = dir;
     for (int path = 0; path < kPaths; ++path) ::unlink(pathOf(path).c_str());
     fields_.emplace(dir);
+  }
+
+  // Once the files are compared, everything the input took goes again, but for the model's
+  // buffers, which stay so that their memory is not fetched anew for each input. What an
+  // input leaves allocated is then a leak of the code under test, which libFuzzer looks for.
+  void finish() {
+    fields_.reset();
     for (auto& [file, bytes] : files_) spare_.push_back(std::move(bytes));
     files_.clear();
     onDisk_.clear();
@@ -388,5 +394,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   for (int steps = 0; in.more() && steps < 400; ++steps) model.step(in);
   model.closeAllAndCompare();
+  model.finish();
   return 0;
 }

@@ -1,12 +1,12 @@
 // A data directory from anyone: its fields are files, or symbolic links to files outside it
 // that exist or not, or to a directory. What writes into a data directory works on it, as the
 // menu entries do once the directory is chosen: the phase raster built where it is missing,
-// the averaging and a ray computation; a data field error may end any of them. Nothing outside the
-// directory is created or changed, and no temporary file stays behind.
+// the averaging or a ray computation; a data field error may end any of them. Nothing outside
+// the directory is created or changed, and no temporary file stays behind.
 //
-// The input is a list of fields: one byte for the field, one for its kind, two for its
-// length (least significant first), then its bytes. Fields the input does not name are
-// missing.
+// The input's first byte chooses the operation; then comes a list of fields: one byte for the
+// field, one for its kind, two for its length (least significant first), then its bytes.
+// Fields the input does not name are missing.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -38,32 +38,44 @@ constexpr size_t kFieldCount = sizeof kFields / sizeof kFields[0];
 
 enum Kind { kFile, kDanglingLink, kLinkToAFile, kLinkToADirectory, kKindCount };
 
+// The directory and the files outside it that an input describes: each field as the last
+// entry of its name makes it, each file outside as the last link of its name to a file
+// wrote it. Each is created once, however often the input names it.
 void writeFields(const std::string& dir, const std::string& outside, std::string_view input) {
+  struct Field {
+    Kind kind;
+    std::string_view bytes;
+  };
+  std::optional<Field> fields[kFieldCount];
+  std::optional<std::string_view> targets[kFieldCount];
   size_t pos = 0;
   while (pos + 4 <= input.size()) {
-    const char* name = kFields[static_cast<unsigned char>(input[pos]) % kFieldCount];
+    const size_t field = static_cast<unsigned char>(input[pos]) % kFieldCount;
     const auto kind = static_cast<Kind>(static_cast<unsigned char>(input[pos + 1]) % kKindCount);
     const size_t length = static_cast<unsigned char>(input[pos + 2]) |
                           static_cast<size_t>(static_cast<unsigned char>(input[pos + 3])) << 8;
     pos += 4;
     const std::string_view bytes = input.substr(pos, length);
     pos += bytes.size();
-    const std::string field = dir + "/" + name;
-    const std::string target = outside + "/" + name;
+    fields[field] = Field{kind, bytes};
+    if (kind == kLinkToAFile) targets[field] = bytes;
+  }
+  for (size_t field = 0; field < kFieldCount; ++field) {
+    const std::string path = dir + "/" + kFields[field];
+    const std::string target = outside + "/" + kFields[field];
+    if (targets[field]) pk::fuzz::writeFile(target, *targets[field]);
+    if (!fields[field]) continue;
     std::error_code ignored;
-    fs::remove(field, ignored);
-    switch (kind) {
+    switch (fields[field]->kind) {
       case kFile:
-        pk::fuzz::writeFile(field, bytes);
+        pk::fuzz::writeFile(path, fields[field]->bytes);
         break;
       case kLinkToAFile:
-        pk::fuzz::writeFile(target, bytes);
-        [[fallthrough]];
       case kDanglingLink:
-        fs::create_symlink(target, field, ignored);
+        fs::create_symlink(target, path, ignored);
         break;
       default:
-        fs::create_symlink(outside, field, ignored);
+        fs::create_symlink(outside, path, ignored);
         break;
     }
   }
@@ -166,27 +178,36 @@ void rayComputation(const std::string& dir) {
   pk::RunObserver quiet;
   try {
     pk::createRunFields(fields, grid, run);
-    pk::storeRun(fields, {optics, grid, options}, smallBundle(), run, quiet);
+    // Two threads write the per-ray fields side by side, as many do.
+    pk::storeRun(fields, {optics, grid, options, 2}, smallBundle(), run, quiet);
   } catch (const pk::FieldError&) {
   }
   fields.files().closeAll();
 }
 
+struct Operation {
+  void (*work)(const std::string& dir);
+  const char* wroteOutside;
+};
+constexpr Operation kOperations[] = {{phaseRaster, "the phase raster wrote outside the directory"},
+                                     {averaging, "the averaging wrote outside the directory"},
+                                     {rayComputation, "the run wrote outside the directory"}};
+constexpr size_t kOperationCount = sizeof kOperations / sizeof kOperations[0];
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string scratch = pk::fuzz::freshScratchDirectory();
-  const std::string dir = scratch + "/lauf";
-  const std::string outside = scratch + "/home";
-  fs::create_directories(dir);
-  fs::create_directories(outside);
-  writeFields(dir, outside, {reinterpret_cast<const char*>(data), size});
+  if (size == 0) return 0;
+  // Both directories stay from input to input: only what they hold is new.
+  static const std::string dir = pk::fuzz::scratchDirectory() + "/lauf";
+  static const std::string outside = pk::fuzz::scratchDirectory() + "/home";
+  pk::fuzz::emptyDirectory(dir);
+  pk::fuzz::emptyDirectory(outside);
+  writeFields(dir, outside, {reinterpret_cast<const char*>(data + 1), size - 1});
+  const Operation& operation = kOperations[data[0] % kOperationCount];
   const std::map<std::string, std::string> before = contents(outside);
-  phaseRaster(dir);
-  averaging(dir);
-  pk::fuzz::require(contents(outside) == before, "a file outside the directory was written");
-  rayComputation(dir);
-  pk::fuzz::require(contents(outside) == before, "the run wrote outside the directory");
+  operation.work(dir);
+  pk::fuzz::require(contents(outside) == before, operation.wroteOutside);
   pk::fuzz::require(!holdsATemporaryFile(dir), "a temporary file stayed behind");
   return 0;
 }

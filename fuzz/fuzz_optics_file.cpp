@@ -30,7 +30,8 @@ void shortRun(pk::DataFields& fields, const pk::OpticsDataSet& optics, const std
   run.dataDirectory = dir;
   pk::RunObserver quiet;
   pk::createRunFields(fields, grid, run);
-  const pk::RunOutcome outcome = pk::computeRun(fields, {optics, grid, options}, run, quiet);
+  // Two threads trace and store side by side, as many do.
+  const pk::RunOutcome outcome = pk::computeRun(fields, {optics, grid, options, 2}, run, quiet);
   require(outcome.overlap || std::isfinite(outcome.receiverHalfEdge),
           "a run ends with a receiver of finite size");
   fields.files().closeAll();

@@ -9,6 +9,7 @@
 // field, two for its length (least significant first), then its bytes. Fields the input does
 // not name are missing.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,16 +34,20 @@ const char* const kFields[] = {pk::kParametField, pk::kRasterField, pk::kPhraste
                                pk::kInullField};
 constexpr size_t kFieldCount = sizeof kFields / sizeof kFields[0];
 
+// Each field as the last entry of its name holds it, written once.
 void writeFields(const std::string& dir, std::string_view input) {
+  std::optional<std::string_view> fields[kFieldCount];
   size_t pos = 0;
   while (pos + 3 <= input.size()) {
     const size_t field = static_cast<unsigned char>(input[pos]) % kFieldCount;
     const size_t length = static_cast<unsigned char>(input[pos + 1]) |
                           static_cast<size_t>(static_cast<unsigned char>(input[pos + 2])) << 8;
     pos += 3;
-    const std::string_view bytes = input.substr(pos, length);
-    pk::fuzz::writeFile(dir + "/" + kFields[field], bytes);
-    pos += bytes.size();
+    fields[field] = input.substr(pos, length);
+    pos += fields[field]->size();
+  }
+  for (size_t field = 0; field < kFieldCount; ++field) {
+    if (fields[field]) pk::fuzz::writeFile(dir + "/" + kFields[field], *fields[field]);
   }
 }
 

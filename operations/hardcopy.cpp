@@ -1,8 +1,11 @@
 #include "operations/hardcopy.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/data_field.h"
 #include "core/field_sites.h"
@@ -31,30 +34,60 @@ constexpr const char* kDotPatterns[16][4] = {
     {"XXXX", "XXXX", "XXX.", "XXXX"}, {"XXXX", "XXXX", "XXXX", "XXXX"},
 };
 
+// The dots of each level 0 to 16 as 16 bits, bit 4 row + column.
+const std::array<uint16_t, 17>& dotMasks() {
+  static const std::array<uint16_t, 17> masks = [] {
+    std::array<uint16_t, 17> m{};
+    for (int level = 1; level <= 16; ++level) {
+      for (int dot = 0; dot < 16; ++dot) {
+        if (hasDot(level, dot / 4, dot % 4)) m[level] |= static_cast<uint16_t>(1u << dot);
+      }
+    }
+    return m;
+  }();
+  return masks;
+}
+
 // Cell (i, j) covers world x 4i - 3 .. 4i and world y 4j - 3 .. 4j, y upwards.
 void drawCell(GraphicsScreen& screen, int32_t i, int32_t j, int level) {
-  for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      if (hasDot(level, row, column)) screen.plot(4 * i - 3 + column, 4 * j - row, kDotColour);
-    }
+  const uint16_t dots = level >= 1 && level <= 16 ? dotMasks()[static_cast<size_t>(level)] : 0;
+  for (int dot = 0; dots >> dot != 0; ++dot) {
+    if ((dots >> dot & 1u) != 0) screen.plot(4 * i - 3 + dot % 4, 4 * j - dot / 4, kDotColour);
   }
 }
 
-// The three bytes of one printed column: the band's screen rows from the top, each on
-// pinsPerRow pins, pin 1 in the most significant bit of the first byte.
-void appendColumn(const GraphicsScreen& screen, const HardcopyVariant& variant, int x, int bandTop,
-                  int y2, std::string& line) {
-  uint32_t pins = 0;
-  int pin = 0;
-  for (int y = bandTop; y < bandTop + variant.rowsPerBand; ++y) {
-    const bool dot = y <= y2 && screen.pixel(x, y) != 0;
-    for (int repeat = 0; repeat < variant.pinsPerRow; ++repeat, ++pin) {
-      if (dot) pins |= 0x800000u >> pin;
+bool eightDark(const uint8_t* pixels) {
+  uint64_t eight = 0;
+  std::memcpy(&eight, pixels, sizeof eight);
+  return eight == 0;
+}
+
+// The 24 pins of each printed column x1 .. x2 of one band, pin 1 in the most significant
+// bit: the band's screen rows from the top, each on pinsPerRow pins. Rows below y2 and
+// pixels off the screen print no dots. Row by row, as the screen holds its pixels.
+std::vector<uint32_t> bandPins(const GraphicsScreen& screen, const HardcopyVariant& variant, int x1,
+                               int x2, int y2, int bandTop) {
+  std::vector<uint32_t> pins(static_cast<size_t>(std::max(0, x2 - x1 + 1)), 0);
+  const int left = std::max(x1, 0), right = std::min(x2, GraphicsScreen::kWidth - 1);
+  for (int row = 0; row < variant.rowsPerBand; ++row) {
+    const int y = bandTop + row;
+    if (y > y2 || y < 0 || y >= GraphicsScreen::kHeight) continue;
+    uint32_t rowPins = 0;
+    for (int repeat = 0; repeat < variant.pinsPerRow; ++repeat) {
+      rowPins |= 0x800000u >> (row * variant.pinsPerRow + repeat);
+    }
+    const uint8_t* pixels =
+        screen.pixels().data() + static_cast<size_t>(y) * GraphicsScreen::kWidth;
+    for (int x = left; x <= right; ++x) {
+      // Most of a printed screen is dark: eight dark pixels are passed at once.
+      if (right - x >= 7 && eightDark(pixels + x)) {
+        x += 7;
+        continue;
+      }
+      if (pixels[x] != 0) pins[static_cast<size_t>(x - x1)] |= rowPins;
     }
   }
-  line += static_cast<char>(pins >> 16);
-  line += static_cast<char>((pins >> 8) & 0xFF);
-  line += static_cast<char>(pins & 0xFF);
+  return pins;
 }
 
 std::string bandLine(const GraphicsScreen& screen, const HardcopyVariant& variant, int x1, int x2,
@@ -63,7 +96,11 @@ std::string bandLine(const GraphicsScreen& screen, const HardcopyVariant& varian
   std::string line{kEsc, '*', static_cast<char>(variant.mode), static_cast<char>(columns & 0xFF),
                    static_cast<char>((columns >> 8) & 0xFF)};
   line.append(3 * static_cast<size_t>(marginColumns), '\0');
-  for (int x = x1; x <= x2; ++x) appendColumn(screen, variant, x, bandTop, y2, line);
+  for (const uint32_t pins : bandPins(screen, variant, x1, x2, y2, bandTop)) {
+    line += static_cast<char>(pins >> 16);
+    line += static_cast<char>((pins >> 8) & 0xFF);
+    line += static_cast<char>(pins & 0xFF);
+  }
   line += "\r\n";
   return line;
 }

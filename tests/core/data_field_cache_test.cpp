@@ -197,53 +197,74 @@ TEST_F(SmallFileSystem, WriteThatMeetsTheFullDiskGivesCode6) {
 }
 
 // Two fields written on past their ends, element by element: a few elements of the first,
-// then the second until the disk is full. The cached access fails at the same element as
+// then the second until the disk is full or the writes end, column after column as the
+// averaging writes a raster (a single column: in order). Where a column's writes leave gaps of
+// whole blocks (holes), the later columns fill them. The cached access fails at the same element as
 // one positioned transfer per element, and leaves the same files.
 TEST_F(SmallFileSystem, WritesPastTheEndFailWhereOneTransferEachFails) {
+  struct Order {
+    int32_t columns;  // as many records apart as a column's neighbours
+    int32_t rows;     // of each column, written one after the other
+  };
+  const Order orders[] = {
+      {1, 100000},  // in order: the disk fills
+      {300, 40},    // no holes: the columns after the first wait in the cache
+      {1500, 12},   // holes between the first column's blocks, filled until the disk is full
+  };
   struct Outcome {
-    int32_t failingRecord = 0;
+    int32_t failingWrite = 0;  // the count of writes when none failed
     std::vector<uint8_t> first, second;
   };
   const auto valueOf = [](int32_t record) { return static_cast<float>(record) * 0.5f; };
   const std::string first = fm_.dir.path("first.dat"), second = fm_.dir.path("second.dat");
-  const auto outcomeAndRemove = [&](int32_t failingRecord) {
-    Outcome outcome{failingRecord, fileByteValues(first), fileByteValues(second)};
+  const auto outcomeAndRemove = [&](int32_t failingWrite) {
+    Outcome outcome{failingWrite, fileByteValues(first), fileByteValues(second)};
     EXPECT_EQ(::unlink(first.c_str()), 0);
     EXPECT_EQ(::unlink(second.c_str()), 0);
     return outcome;
   };
 
-  DataFields& fields = fm_.fields;
-  int16_t a = 0, b = 0;
-  ASSERT_EQ(createDataField(fields, first, "single", 10, 1, a), 0);
-  ASSERT_EQ(createDataField(fields, second, "single", 10, 1, b), 0);
-  for (int32_t r = 11; r <= 20; ++r) ASSERT_EQ(writeFieldSingle(fields, a, r, valueOf(r)), 0);
-  int32_t record = 11;
-  for (; record < 100000; ++record) {
-    const int16_t code = writeFieldSingle(fields, b, record, valueOf(record));
-    if (code == 0) continue;
-    EXPECT_EQ(code, kFieldDiskFull);
-    break;
-  }
-  fm_.fields.files().closeAll();
-  const Outcome cached = outcomeAndRemove(record);
+  for (const Order& order : orders) {
+    SCOPED_TRACE(::testing::Message() << order.columns << " x " << order.rows);
+    const int32_t writes = order.columns * order.rows;
+    const auto recordOf = [&](int32_t write) {
+      return 11 + write / order.rows + (write % order.rows) * order.columns;
+    };
 
-  {
-    ReferenceField referenceA(first, 4, 10), referenceB(second, 4, 10);
-    for (int32_t r = 11; r <= 20; ++r) {
-      const float value = valueOf(r);
-      ASSERT_TRUE(referenceA.written(r, &value));
+    DataFields& fields = fm_.fields;
+    int16_t a = 0, b = 0;
+    ASSERT_EQ(createDataField(fields, first, "single", 10, 1, a), 0);
+    ASSERT_EQ(createDataField(fields, second, "single", 10, 1, b), 0);
+    for (int32_t r = 11; r <= 20; ++r) ASSERT_EQ(writeFieldSingle(fields, a, r, valueOf(r)), 0);
+    int32_t write = 0;
+    for (; write < writes; ++write) {
+      const int32_t record = recordOf(write);
+      const int16_t code = writeFieldSingle(fields, b, record, valueOf(record));
+      if (code == 0) continue;
+      EXPECT_EQ(code, kFieldDiskFull);
+      break;
     }
-    for (record = 11; record < 100000; ++record) {
-      const float value = valueOf(record);
-      if (!referenceB.written(record, &value)) break;
-    }
-  }
-  const Outcome reference = outcomeAndRemove(record);
+    fm_.fields.files().closeAll();
+    const Outcome cached = outcomeAndRemove(write);
 
-  EXPECT_EQ(cached.failingRecord, reference.failingRecord);
-  EXPECT_TRUE(cached.first == reference.first);
-  EXPECT_TRUE(cached.second == reference.second);
+    {
+      ReferenceField referenceA(first, 4, 10), referenceB(second, 4, 10);
+      for (int32_t r = 11; r <= 20; ++r) {
+        const float value = valueOf(r);
+        ASSERT_TRUE(referenceA.written(r, &value));
+      }
+      for (write = 0; write < writes; ++write) {
+        const int32_t record = recordOf(write);
+        const float value = valueOf(record);
+        if (!referenceB.written(record, &value)) break;
+      }
+    }
+    const Outcome reference = outcomeAndRemove(write);
+
+    EXPECT_EQ(cached.failingWrite, reference.failingWrite);
+    EXPECT_TRUE(cached.first == reference.first);
+    EXPECT_TRUE(cached.second == reference.second);
+  }
 }
 
 // A write-protected disk: its fields can be read; writes and creations are refused.

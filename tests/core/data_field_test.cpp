@@ -292,6 +292,78 @@ TEST(WholeField, BlockThatCannotBeWrittenGivesTheCodeOfAnElementWrite) {
   EXPECT_EQ(failure(narrow, 1073741824), std::make_pair(int16_t{kFieldOtherError}, int16_t{105}));
 }
 
+// A series of records read or written in one call against the same records one by one: the
+// same values, bytes and code, for a raster's column, neighbouring records inside and past the
+// end, a series that starts before the first record, one that leaves the 32-bit offsets after
+// its first record, and one on a number that is not open.
+TEST(RecordSeries, TransfersAsElementByElement) {
+  const struct {
+    const char* name;
+    RecordSeries records;
+    int16_t file;  // 0: the open field
+  } cases[] = {
+      {"column", {7 + 3, 7, 7}, 0},           {"neighbours", {5, 1, 20}, 0},
+      {"over the end", {40, 1, 20}, 0},       {"before the first", {-2, 1, 5}, 0},
+      {"beyond 32 bits", {1, 1 << 30, 3}, 0}, {"not open", {1, 1, 3}, 9},
+  };
+  const auto elementCode = [](DataFields& fields, int16_t file, int32_t record, float* value,
+                              bool writing) {
+    return writing ? writeFieldSingle(fields, file, record, *value)
+                   : readFieldSingle(fields, file, record, *value);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FieldFiles fm;
+    DataFields& fields = fm.fields;
+    int16_t series = 0, single = 0;
+    ASSERT_EQ(createDataField(fields, "series.dat", "single", 50, 1, series), 0);
+    ASSERT_EQ(createDataField(fields, "single.dat", "single", 50, 1, single), 0);
+    for (int32_t r = 1; r <= 50; ++r) {
+      ASSERT_EQ(writeFieldSingle(fields, series, r, 0.25f * r), 0);
+      ASSERT_EQ(writeFieldSingle(fields, single, r, 0.25f * r), 0);
+    }
+    const int16_t seriesFile = c.file != 0 ? c.file : series;
+    const int16_t singleFile = c.file != 0 ? c.file : single;
+
+    // One by one, up to the first failure.
+    std::vector<float> read, written;
+    int16_t readCode = 0, writeCode = 0;
+    for (int32_t k = 0; k < c.records.count && readCode == 0; ++k) {
+      float v = 0;
+      readCode =
+          elementCode(fields, singleFile,
+                      static_cast<int32_t>(c.records.first + c.records.stride * k), &v, false);
+      if (readCode == 0) read.push_back(v);
+    }
+    for (int32_t k = 0; k < c.records.count && writeCode == 0; ++k) {
+      float v = -1.5f * k;
+      writeCode =
+          elementCode(fields, singleFile,
+                      static_cast<int32_t>(c.records.first + c.records.stride * k), &v, true);
+    }
+
+    int16_t seriesReadCode = 0, seriesWriteCode = 0;
+    try {
+      EXPECT_EQ(fields.readSingleSeries(seriesFile, c.records, 7), read);
+    } catch (const FieldError& error) {
+      seriesReadCode = error.code;
+      EXPECT_EQ(error.site, 7);
+    }
+    std::vector<float> values(static_cast<size_t>(c.records.count));
+    for (int32_t k = 0; k < c.records.count; ++k) values[k] = -1.5f * k;
+    try {
+      fields.writeSingleSeries(seriesFile, c.records, values.data(), 8);
+    } catch (const FieldError& error) {
+      seriesWriteCode = error.code;
+      EXPECT_EQ(error.site, 8);
+    }
+    EXPECT_EQ(seriesReadCode, readCode);
+    EXPECT_EQ(seriesWriteCode, writeCode);
+    fm.fields.files().closeAll();
+    EXPECT_EQ(fileByteValues(fm.dir.path("series.dat")), fileByteValues(fm.dir.path("single.dat")));
+  }
+}
+
 TEST(ElementAccess, TwoIndexRecordIsNTimesJPlusI) {
   FieldFiles fm;
   int16_t raster = 0;

@@ -83,6 +83,44 @@ TEST_F(ScreenArea, BandsColumnsAndPinsOfTheThreeSizes) {
   }
 }
 
+// A dark screen with scattered lit pixels, some at the edges of the area and of groups of
+// eight: every printed column has the pins of its lit pixels, as the screen shows them.
+TEST_F(ScreenArea, PinsFollowTheLitPixelsOfAMostlyDarkScreen) {
+  for (const AreaCase& c : kAreaCases) {
+    SCOPED_TRACE(c.name);
+    std::remove(printerFile().c_str());
+    GraphicsScreen& screen = machine.graphics();
+    screen.clear();
+    uint32_t random = 12345;
+    for (int k = 0; k < 400; ++k) {
+      random = random * 1103515245u + 12345u;
+      screen.setPixel(static_cast<int>(random >> 8) % GraphicsScreen::kWidth,
+                      static_cast<int>(random >> 20) % GraphicsScreen::kHeight, 1 + k % 15);
+    }
+    for (const int x : {int{c.x1}, c.x1 + 7, c.x1 + 8, 516, 517, 523, 524}) {
+      screen.setPixel(x, 31, 4);
+    }
+    ASSERT_EQ(printScreenArea(machine, c.variant, c.x1, 30, 524, 454, 0.0f), 0);
+
+    const test::AreaStream stream = test::parseAreaStream(printed());
+    ASSERT_EQ(static_cast<int>(stream.bands.size()), c.bands);
+    const int rows = c.variant.rowsPerBand;
+    for (size_t b = 0; b < stream.bands.size(); ++b) {
+      for (int col = 0; col < stream.bands[b].columns; ++col) {
+        uint32_t expected = 0;
+        for (int row = 0; row < rows; ++row) {
+          const int y = 30 + static_cast<int>(b) * rows + row;
+          if (y > 454 || screen.pixel(c.x1 + col, y) == 0) continue;
+          for (int repeat = 0; repeat < c.variant.pinsPerRow; ++repeat) {
+            expected |= 0x800000u >> (row * c.variant.pinsPerRow + repeat);
+          }
+        }
+        ASSERT_EQ(stream.bands[b].pins(col), expected) << "band " << b << " col " << col;
+      }
+    }
+  }
+}
+
 TEST_F(ScreenArea, MarginColumnsComeFirstAndCountInTheWidth) {
   struct MarginCase {
     HardcopyVariant variant;
