@@ -1,18 +1,20 @@
 #include "core/raster.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/data_field.h"
 #include "core/field_sites.h"
 #include "core/ray_run.h"
 #include "core/receiver_cells.h"
 #include "core/run_parameters.h"
+#include "core/worker_threads.h"
 
 namespace pk {
 
 ConvertedRaster convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ringCount,
                                 Dimensioning dimensioning, RunState& run, RunObserver& observer,
-                                LanePath lanes) {
+                                WorkerPool& workers, LanePath lanes) {
   const int32_t n = kRasterSize;
   const ParametLayout at{ringCount};
   fields.writeLong(run.parametFile, at.rasterSize(), n, site::conversion::kRasterSize);
@@ -35,7 +37,7 @@ ConvertedRaster convertToRaster(DataFields& fields, const RayLandings& rays, int
   RasterCells cells(fields, run.rasterFile, n);
   float max = 0;
   try {
-    max = accumulateRaster(rays, cells, a, w, lanes);
+    max = accumulateRaster(rays, cells, a, w, workers, lanes);
     if (max > 0) {
       observer.normalisationStarted(max);
       normaliseRaster(cells, max);
@@ -84,18 +86,81 @@ void RasterCells::storeAfterFailure() {
   }
 }
 
-float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, float w,
-                       LanePath lanes) {
-  float max = 0;
-  forEachIntensityCell(rays.x, rays.y, a, w, lanes, [&](int32_t ray, int32_t i, int32_t j) {
-    const int32_t record = cells.record(i, j);
-    const float v = rays.weight[ray];
-    float c = cells.at(record);
-    c = c + v;
-    cells.setAt(record, c, site::conversion::kAccumulate);
-    if (c > max) max = c;
+namespace {
+
+// A ray's cell as its record; 0, no cell's record, for a ray that lands in no cell.
+using CellRecord = uint16_t;
+static_assert(kRasterSize * kRasterSize + kRasterSize <= UINT16_MAX, "records fit 16 bits");
+
+// Rays per task of finding their cells.
+constexpr int32_t kRaysPerCellTask = 16 * kRaysPerCellBlock;
+
+// The cell record of every ray, found on the threads. Each task writes every record of its
+// rays, so that their fresh pages are first touched on the threads, not set to zeros before.
+std::unique_ptr<CellRecord[]> cellRecordsOf(const RayLandings& rays, const RasterCells& cells,
+                                            double a, float w, WorkerPool& workers,
+                                            LanePath lanes) {
+  const int32_t count = rays.count();
+  std::unique_ptr<CellRecord[]> records(new CellRecord[static_cast<size_t>(count)]);
+  workers.run((count + kRaysPerCellTask - 1) / kRaysPerCellTask, [&](int t) {
+    const int32_t first = t * kRaysPerCellTask;
+    const int32_t end = std::min(count, first + kRaysPerCellTask);
+    std::fill(records.get() + first, records.get() + end, CellRecord{0});
+    forEachIntensityCell(rays.x.data(), rays.y.data(), first, end, a, w, lanes,
+                         [&](int32_t ray, int32_t i, int32_t j) {
+                           records[static_cast<size_t>(ray)] =
+                               static_cast<CellRecord>(cells.record(i, j));
+                         });
   });
-  return max;
+  return records;
+}
+
+// How far the sums have come: the next ray to add and the largest sum so far.
+struct Summing {
+  int32_t ray;
+  float max;
+};
+
+// Adds the rays from s.ray on into their cells, in ray order, up to the first that lands in a
+// cell behind the field as created (whose sum goes to the field at once) or to the end. No
+// field write comes in between, so that the sums stay in registers.
+[[gnu::noinline]] Summing sumUpToWrite(const CellRecord* records, const float* weight, int32_t count,
+                     RasterCells& cells, Summing s) {
+  while (s.ray < count) {
+    const int32_t record = records[s.ray];
+    if (record == 0) {
+      ++s.ray;
+      continue;
+    }
+    if (cells.writtenAtOnce(record)) break;
+    // The rays after it that land in the same cell add on in a register, and the cell takes
+    // the last sum: most rays of a focused bundle land in one cell, one after the other.
+    float c = cells.at(record);
+    do {
+      c = c + weight[s.ray];
+      if (c > s.max) s.max = c;
+    } while (++s.ray < count && records[s.ray] == record);
+    cells.setAt(record, c, site::conversion::kAccumulate);
+  }
+  return s;
+}
+
+}  // namespace
+
+float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, float w,
+                       WorkerPool& workers, LanePath lanes) {
+  const std::unique_ptr<CellRecord[]> records = cellRecordsOf(rays, cells, a, w, workers, lanes);
+  const float* weight = rays.weight.data();
+  const int32_t count = rays.count();
+  Summing s{0, 0.0f};
+  while ((s = sumUpToWrite(records.get(), weight, count, cells, s)).ray < count) {
+    const int32_t record = records[s.ray];
+    const float c = cells.at(record) + weight[s.ray];
+    cells.setAt(record, c, site::conversion::kAccumulate);
+    if (c > s.max) s.max = c;
+    ++s.ray;
+  }
+  return s.max;
 }
 
 void normaliseRaster(RasterCells& cells, float max) {
