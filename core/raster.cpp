@@ -25,7 +25,7 @@ ConvertedRaster convertToRaster(DataFields& fields, const RayLandings& rays, int
   observer.conversionStarted();
   const bool resize = dimensioning == Dimensioning::Resize;
   if (resize) observer.resizingStarted();
-  const double a = receiverHalfEdgeOf(dimensioning, rays.x, rays.y);
+  const double a = receiverHalfEdgeOf(dimensioning, rays.x, rays.y, workers);
   if (resize) {
     observer.receiverResized(a);
     fields.writeLong(run.parametFile, at.halfEdge(),
@@ -124,8 +124,8 @@ struct Summing {
 // Adds the rays from s.ray on into their cells, in ray order, up to the first that lands in a
 // cell behind the field as created (whose sum goes to the field at once) or to the end. No
 // field write comes in between, so that the sums stay in registers.
-[[gnu::noinline]] Summing sumUpToWrite(const CellRecord* records, const float* weight, int32_t count,
-                     RasterCells& cells, Summing s) {
+[[gnu::noinline]] Summing sumUpToWrite(const CellRecord* records, const float* weight,
+                                       int32_t count, RasterCells& cells, Summing s) {
   while (s.ray < count) {
     const int32_t record = records[s.ray];
     if (record == 0) {
