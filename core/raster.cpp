@@ -95,22 +95,25 @@ static_assert(kRasterSize * kRasterSize + kRasterSize <= UINT16_MAX, "records fi
 // Rays per task of finding their cells.
 constexpr int32_t kRaysPerCellTask = 16 * kRaysPerCellBlock;
 
-// The cell record of every ray, found on the threads. Each task writes every record of its
-// rays, so that their fresh pages are first touched on the threads, not set to zeros before.
-std::unique_ptr<CellRecord[]> cellRecordsOf(const RayLandings& rays, const RasterCells& cells,
-                                            double a, float w, WorkerPool& workers,
-                                            LanePath lanes) {
-  const int32_t count = rays.count();
-  std::unique_ptr<CellRecord[]> records(new CellRecord[static_cast<size_t>(count)]);
-  workers.run((count + kRaysPerCellTask - 1) / kRaysPerCellTask, [&](int t) {
-    const int32_t first = t * kRaysPerCellTask;
-    const int32_t end = std::min(count, first + kRaysPerCellTask);
-    std::fill(records.get() + first, records.get() + end, CellRecord{0});
-    forEachIntensityCell(rays.x.data(), rays.y.data(), first, end, a, w, lanes,
-                         [&](int32_t ray, int32_t i, int32_t j) {
-                           records[static_cast<size_t>(ray)] =
-                               static_cast<CellRecord>(cells.record(i, j));
-                         });
+// The cell records of rays first .. end - 1, found on the threads. Each task writes every
+// record of its rays, so that fresh pages are first touched on the threads, not set to zeros
+// before.
+std::unique_ptr<CellRecord[]> cellRecordsOf(const RayLandings& rays, int32_t first, int32_t end,
+                                            const RasterCells& cells, double a, float w,
+                                            WorkerPool& workers, LanePath lanes) {
+  std::unique_ptr<CellRecord[]> records(new CellRecord[static_cast<size_t>(end - first)]);
+  workers.run((end - first + kRaysPerCellTask - 1) / kRaysPerCellTask, [&](int t) {
+    const int32_t taskEnd = std::min(end, first + (t + 1) * kRaysPerCellTask);
+    for (int32_t r = first + t * kRaysPerCellTask; r < taskEnd; r += kRaysPerCellBlock) {
+      const int32_t n = std::min(taskEnd - r, kRaysPerCellBlock);
+      const IntensityCellBlock block =
+          intensityCellsOf(rays.x.data() + r, rays.y.data() + r, n, a, w, lanes);
+      for (int32_t k = 0; k < n; ++k) {
+        const bool inCell = block.column[k] != 0 && block.row[k] != 0;
+        records[r - first + k] =
+            static_cast<CellRecord>(inCell ? cells.record(block.column[k], block.row[k]) : 0);
+      }
+    }
   });
   return records;
 }
@@ -122,8 +125,8 @@ struct Summing {
 };
 
 // Adds the rays from s.ray on into their cells, in ray order, up to the first that lands in a
-// cell behind the field as created (whose sum goes to the field at once) or to the end. No
-// field write comes in between, so that the sums stay in registers.
+// cell behind the field as created (whose sum goes to the field at once) or to ray `count`.
+// Out of line and without a field write in between, so that the sums stay in registers.
 [[gnu::noinline]] Summing sumUpToWrite(const CellRecord* records, const float* weight,
                                        int32_t count, RasterCells& cells, Summing s) {
   while (s.ray < count) {
@@ -133,8 +136,8 @@ struct Summing {
       continue;
     }
     if (cells.writtenAtOnce(record)) break;
-    // The rays after it that land in the same cell add on in a register, and the cell takes
-    // the last sum: most rays of a focused bundle land in one cell, one after the other.
+    // The rays after it that land in the same cell (3.6 on average in the largest run) add on
+    // in a register, and the cell takes the last sum.
     float c = cells.at(record);
     do {
       c = c + weight[s.ray];
@@ -145,15 +148,12 @@ struct Summing {
   return s;
 }
 
-}  // namespace
-
-float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, float w,
-                       WorkerPool& workers, LanePath lanes) {
-  const std::unique_ptr<CellRecord[]> records = cellRecordsOf(rays, cells, a, w, workers, lanes);
-  const float* weight = rays.weight.data();
-  const int32_t count = rays.count();
-  Summing s{0, 0.0f};
-  while ((s = sumUpToWrite(records.get(), weight, count, cells, s)).ray < count) {
+// Adds `count` rays of the given records and weights into their cells, in ray order; returns
+// the largest sum on the way, or max if larger.
+float sumCells(const CellRecord* records, const float* weight, int32_t count, RasterCells& cells,
+               float max) {
+  Summing s{0, max};
+  while ((s = sumUpToWrite(records, weight, count, cells, s)).ray < count) {
     const int32_t record = records[s.ray];
     const float c = cells.at(record) + weight[s.ray];
     cells.setAt(record, c, site::conversion::kAccumulate);
@@ -161,6 +161,24 @@ float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, fl
     ++s.ray;
   }
   return s.max;
+}
+
+}  // namespace
+
+float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, float w,
+                       WorkerPool& workers, LanePath lanes) {
+  // On one thread the cells are found for a few rays at a time, whose records then stay in its
+  // cache; on more, for all the rays in one job.
+  const int32_t count = rays.count();
+  const int32_t window = workers.threads() == 1 ? kRaysPerCellTask : std::max(count, 1);
+  float max = 0;
+  for (int32_t first = 0; first < count; first += window) {
+    const int32_t end = std::min(count, first + window);
+    const std::unique_ptr<CellRecord[]> records =
+        cellRecordsOf(rays, first, end, cells, a, w, workers, lanes);
+    max = sumCells(records.get(), rays.weight.data() + first, end - first, cells, max);
+  }
+  return max;
 }
 
 void normaliseRaster(RasterCells& cells, float max) {

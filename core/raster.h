@@ -77,7 +77,7 @@ class RasterCells {
 };
 
 // Adds every ray's weight into its cell of a receiver of half edge a and cell width w, in
-// ray order (the cells found in the given lanes); returns the largest cell value afterwards.
+// ray order (the cells found in the given lanes); returns the largest sum on the way.
 // The cells of the rays are found on the pool's threads; the sums are taken after.
 float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, float w,
                        WorkerPool& workers, LanePath lanes = LanePath::Widest);

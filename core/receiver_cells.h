@@ -4,7 +4,6 @@
 // of a run, and the maps of any size.
 #include <array>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "core/bundle_grid.h"
@@ -47,27 +46,21 @@ struct IntensityCellBlock {
 IntensityCellBlock intensityCellsOf(const float* x, const float* y, int32_t count, double a,
                                     float w, LanePath lanes);
 
-// Calls cell(ray, i, j) in ray order for every ray first .. end - 1 (index into x, y) that
-// lands in cell (i, j) of the intensity raster.
-template <typename Cell>
-void forEachIntensityCell(const float* x, const float* y, int32_t first, int32_t end, double a,
-                          float w, LanePath lanes, Cell&& cell) {
-  for (int32_t block = first; block < end; block += kRaysPerCellBlock) {
-    const int32_t count = end - block < kRaysPerCellBlock ? end - block : kRaysPerCellBlock;
-    const IntensityCellBlock cells = intensityCellsOf(x + block, y + block, count, a, w, lanes);
-    for (int32_t k = 0; k < count; ++k) {
-      if (cells.column[k] == 0 || cells.row[k] == 0) continue;
-      cell(block + k, cells.column[k], cells.row[k]);
-    }
-  }
-}
-
-// The same for every ray of x, y.
+// Calls cell(ray, i, j) in ray order for every ray (index into x, y) that lands in cell (i, j)
+// of the intensity raster.
 template <typename Cell>
 void forEachIntensityCell(const std::vector<float>& x, const std::vector<float>& y, double a,
                           float w, LanePath lanes, Cell&& cell) {
-  forEachIntensityCell(x.data(), y.data(), 0, static_cast<int32_t>(x.size()), a, w, lanes,
-                       std::forward<Cell>(cell));
+  const int32_t rays = static_cast<int32_t>(x.size());
+  for (int32_t first = 0; first < rays; first += kRaysPerCellBlock) {
+    const int32_t count = rays - first < kRaysPerCellBlock ? rays - first : kRaysPerCellBlock;
+    const IntensityCellBlock block =
+        intensityCellsOf(x.data() + first, y.data() + first, count, a, w, lanes);
+    for (int32_t k = 0; k < count; ++k) {
+      if (block.column[k] == 0 || block.row[k] == 0) continue;
+      cell(first + k, block.column[k], block.row[k]);
+    }
+  }
 }
 
 }  // namespace pk
