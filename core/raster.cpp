@@ -69,6 +69,21 @@ void RasterCells::divideColumn(int32_t i, float max, int16_t site) {
   setAt(record(i, n_), at(record(i, n_)) / max, site);
 }
 
+bool RasterCells::writeTopRowDividedBy(float max) {
+  std::vector<float> top;
+  for (int32_t i = 1; i <= n_; ++i) top.push_back(at(record(i, n_)) / max);
+  try {
+    fields_.writeSingles(file_, record(1, n_), top, site::conversion::kNormalise);
+  } catch (const FieldError&) {
+    return false;
+  }
+  return true;
+}
+
+void RasterCells::divideInMemory(float max) {
+  for (auto cell = cells_.begin() + n_ + 1; cell != cells_.end(); ++cell) *cell /= max;
+}
+
 void RasterCells::writeBeyondCreated(int32_t record, float value, int16_t site) {
   fields_.writeSingle(file_, record, value, site);
 }
@@ -182,6 +197,13 @@ float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, fl
 }
 
 void normaliseRaster(RasterCells& cells, float max) {
+  // The top row's cells, written to the field at once, go in one transfer. Where it fails,
+  // column after column tells the failure at the cell that meets it, as the element writes
+  // would have: the cells before it are written again with the same values.
+  if (cells.writeTopRowDividedBy(max)) {
+    cells.divideInMemory(max);
+    return;
+  }
   for (int32_t i = 1; i <= cells.size(); ++i) {
     cells.divideColumn(i, max, site::conversion::kNormalise);
   }

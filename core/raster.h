@@ -62,6 +62,11 @@ class RasterCells {
   bool writtenAtOnce(int32_t record) const { return record > n_ * n_; }
   // Divides the cells of column i by max, j from 1 to n, each as setAt does.
   void divideColumn(int32_t i, float max, int16_t site);
+  // Writes the top row's cells divided by max, all behind the field as created, in one
+  // transfer, leaving the cells in memory as they are; false where the transfer failed.
+  bool writeTopRowDividedBy(float max);
+  // Divides every cell in memory by max.
+  void divideInMemory(float max);
   // Writes the cells of the field as created; a failure at site.
   void store(int16_t site);
   // The same after a failed write, which alone is told.
@@ -82,7 +87,7 @@ class RasterCells {
 float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, float w,
                        WorkerPool& workers, LanePath lanes = LanePath::Widest);
 
-// Divides every cell by max.
+// Divides every cell by max, as column after column, j from 1 to n, would.
 void normaliseRaster(RasterCells& cells, float max);
 // Divides every cell of the open raster.dat by max: all cells read, then written in one
 // transfer (see DataFields::writeSingles), with the codes and sites of the element transfers.
