@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -23,6 +24,15 @@ namespace {
 void reportLosses(RunObserver& observer, std::vector<int16_t>::const_iterator first,
                   std::vector<int16_t>::const_iterator last) {
   for (; first != last; ++first) observer.rayLost(*first);
+}
+
+// A job of the run: on the run's pool where it has one, else on threads started for it alone.
+void runJob(const RunSetup& setup, int count, const std::function<void(int)>& task) {
+  if (setup.workers != nullptr) {
+    setup.workers->run(count, task);
+  } else {
+    runTasks(setup.threads, count, task);
+  }
 }
 
 // One per-ray field of the rays kept and the site of its writes.
@@ -49,7 +59,7 @@ void storeRays(DataFields& fields, const RunState& run, const TracedBundle& bund
   perRay.push_back({run.ykoordFile, bundle.y, site::rayStore::kYkoord});
   std::vector<std::optional<FieldError>> failures(perRay.size());
   std::atomic<size_t> firstFailed{perRay.size()};
-  setup.workers->run(static_cast<int>(perRay.size()), [&](int t) {
+  runJob(setup, static_cast<int>(perRay.size()), [&](int t) {
     const auto f = static_cast<size_t>(t);
     if (f > firstFailed) return;
     try {
@@ -135,9 +145,13 @@ RunOutcome finishRun(DataFields& fields, const RunSetup& setup, const TracedBund
   outcome.receiverHalfEdge = kSystemReceiverHalfEdge;
   outcome.overlap = replayTrace(fields, setup, run, bundle, observer);
   if (outcome.overlap) return outcome;
-  ConvertedRaster raster =
-      convertToRaster(fields, {bundle.x, bundle.y, bundle.weight}, setup.grid.ringCount,
-                      setup.options.dimensioning, run, observer, *setup.workers, setup.lanes);
+  // Without the run's pool the raster is made on the calling thread: a stored run starts
+  // threads for its per-ray writes alone (a pool of all threads for the raster cost Run.write
+  // in Python more than it saved).
+  WorkerPool alone(1);
+  ConvertedRaster raster = convertToRaster(
+      fields, {bundle.x, bundle.y, bundle.weight}, setup.grid.ringCount, setup.options.dimensioning,
+      run, observer, setup.workers != nullptr ? *setup.workers : alone, setup.lanes);
   outcome.receiverHalfEdge = raster.receiverHalfEdge;
   outcome.raster = std::move(raster.cells);
   return outcome;
@@ -243,10 +257,8 @@ RunOutcome computeRunIntoNewFields(DataFields& fields, const RunSetup& given, Ru
   return finishRunOf(fields, setup, std::move(bundle), run, observer);
 }
 
-RunOutcome storeRun(DataFields& fields, const RunSetup& given, const TracedBundle& bundle,
+RunOutcome storeRun(DataFields& fields, const RunSetup& setup, const TracedBundle& bundle,
                     RunState& run, RunObserver& observer) {
-  std::optional<WorkerPool> ownWorkers;
-  const RunSetup setup = withWorkers(given, ownWorkers);
   startRun(fields, setup, run, observer);
   return finishRun(fields, setup, bundle, run, observer);
 }

@@ -44,7 +44,7 @@ class RunObserver {
 
 // The whole run: its data set, grid and options, and how it is computed: on how many threads
 // (0: one per processor it may run on) and in which lanes. Every choice gives the same files
-// and reports. A run starts its threads once for all its steps, unless the caller
+// and reports. A computed run starts its threads once for all its steps, unless the caller
 // brings a pool of them (started before, kept for many runs): its steps then run on the
 // pool's threads and start none.
 struct RunSetup {
