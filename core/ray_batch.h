@@ -22,9 +22,12 @@ struct RayLanes {
   alignas(32) double D1[kRayBatch];
   alignas(32) double D2[kRayBatch];
   alignas(32) double D3[kRayBatch];
+  alignas(32) double B[kRayBatch];
+  alignas(32) double H[kRayBatch];
   alignas(32) double Q[kRayBatch];
-  alignas(32) double q[kRayBatch];
   alignas(32) double t[kRayBatch];
+  alignas(32) double G[kRayBatch];
+  alignas(32) double k[kRayBatch];
   RayState ray(int l) const { return {P1[l], P2[l], P3[l], D1[l], D2[l], D3[l]}; }
 };
 
