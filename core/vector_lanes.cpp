@@ -1,7 +1,5 @@
 #include "core/vector_lanes.h"
 
-#include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include "core/ray_batch.h"
