@@ -68,10 +68,7 @@ void surfaceSteps(benchmark::State& state) {
   for (auto _ : state) {
     for (int first = 0; first < rays; first += pk::kRayBatch) {
       for (int l = 0; l < pk::kRayBatch; ++l) {
-        lanes.P1[l] = starts.x[first + l];
-        lanes.P2[l] = starts.y[first + l];
-        lanes.P3[l] = lanes.D1[l] = lanes.D2[l] = 0;
-        lanes.D3[l] = 1;
+        lanes.set(l, {starts.x[first + l], starts.y[first + l], 0, 0, 0, 1});
       }
       const int m = plan.reflectingSurface;
       for (int i = 1; i <= m; ++i) {

@@ -29,6 +29,15 @@ struct RayLanes {
   alignas(32) double G[kRayBatch];
   alignas(32) double k[kRayBatch];
   RayState ray(int l) const { return {P1[l], P2[l], P3[l], D1[l], D2[l], D3[l]}; }
+  // Lane l as this ray.
+  void set(int l, const RayState& ray) {
+    P1[l] = ray.P1;
+    P2[l] = ray.P2;
+    P3[l] = ray.P3;
+    D1[l] = ray.D1;
+    D2[l] = ray.D2;
+    D3[l] = ray.D3;
+  }
 };
 
 class RayBatch {
@@ -38,12 +47,7 @@ class RayBatch {
 
   // Lane l starts as this ray with this weight.
   void start(int lane, const RayState& ray, float weight) {
-    lanes_.P1[lane] = ray.P1;
-    lanes_.P2[lane] = ray.P2;
-    lanes_.P3[lane] = ray.P3;
-    lanes_.D1[lane] = ray.D1;
-    lanes_.D2[lane] = ray.D2;
-    lanes_.D3[lane] = ray.D3;
+    lanes_.set(lane, ray);
     weights_[lane] = weight;
   }
   // Traces lanes 0 .. count - 1 (count at most kRayBatch).

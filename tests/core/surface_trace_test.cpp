@@ -517,6 +517,17 @@ bool sameBits(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+void expectSameRay(const RayState& got, const RayState& want, bool (*same)(double, double)) {
+  for (const auto& [g, w] : {std::pair{got.P1, want.P1},
+                             {got.P2, want.P2},
+                             {got.P3, want.P3},
+                             {got.D1, want.D1},
+                             {got.D2, want.D2},
+                             {got.D3, want.D3}}) {
+    EXPECT_TRUE(same(g, w)) << g << " " << w;
+  }
+}
+
 // What a batch path left in a lane, against the ray traced alone.
 void expectLaneAsAlone(const RayBatch& batch, int lane, const RayState& alone, float aloneWeight,
                        const TraceResult& expected, const LossList& aloneLosses) {
@@ -530,15 +541,7 @@ void expectLaneAsAlone(const RayBatch& batch, int lane, const RayState& alone, f
   EXPECT_TRUE(sameBits(result.delta, expected.delta));
   const float weight = batch.weight(lane);
   EXPECT_TRUE(std::memcmp(&aloneWeight, &weight, sizeof weight) == 0);
-  const RayState ray = batch.ray(lane);
-  for (const auto& [got, want] : {std::pair{ray.P1, alone.P1},
-                                  {ray.P2, alone.P2},
-                                  {ray.P3, alone.P3},
-                                  {ray.D1, alone.D1},
-                                  {ray.D2, alone.D2},
-                                  {ray.D3, alone.D3}}) {
-    EXPECT_TRUE(sameBits(got, want)) << got << " " << want;
-  }
+  expectSameRay(batch.ray(lane), alone, sameBits);
 }
 
 const LanePath kBatchPaths[] = {LanePath::Widest, LanePath::Portable, LanePath::OneRay};
@@ -698,15 +701,7 @@ TEST(SurfaceTrace, VectorStepsKeepTheSingleRayStepAtEveryEdge) {
         for (const int vectors : {kRayBatch / 4, 2}) {
           const int count = std::min<int>(4 * vectors, static_cast<int>(rays.size() - first));
           RayLanes lanes;
-          for (int l = 0; l < 4 * vectors; ++l) {
-            const RayState& ray = rays[first + std::min(l, count - 1)];
-            lanes.P1[l] = ray.P1;
-            lanes.P2[l] = ray.P2;
-            lanes.P3[l] = ray.P3;
-            lanes.D1[l] = ray.D1;
-            lanes.D2[l] = ray.D2;
-            lanes.D3[l] = ray.D3;
-          }
+          for (int l = 0; l < 4 * vectors; ++l) lanes.set(l, rays[first + std::min(l, count - 1)]);
           int16_t status[kRayBatch];
           const bool anyFailed = stepLaneVectors(lanes, vectors, step, reflect, status, avx2);
           bool failed = false;
@@ -718,15 +713,7 @@ TEST(SurfaceTrace, VectorStepsKeepTheSingleRayStepAtEveryEdge) {
             EXPECT_EQ(status[l], want);
             failed |= want != kPassed;
             ++statuses[want];
-            const RayState got = lanes.ray(l);
-            for (const auto& [g, w] : {std::pair{got.P1, alone.P1},
-                                       {got.P2, alone.P2},
-                                       {got.P3, alone.P3},
-                                       {got.D1, alone.D1},
-                                       {got.D2, alone.D2},
-                                       {got.D3, alone.D3}}) {
-              EXPECT_TRUE(sameValue(g, w)) << g << " " << w;
-            }
+            expectSameRay(lanes.ray(l), alone, sameValue);
           }
           // The lanes after the last ray repeat it.
           EXPECT_EQ(anyFailed, failed);
