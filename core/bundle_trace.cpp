@@ -86,6 +86,21 @@ class StartingRays {
         j_ = 0;
       }
     }
+    // The batch's first `count` lanes started as the next rays, each ring's run of points in
+    // one loop: the same rays as ray() and weight() give one by one.
+    void startLanes(RayBatch& batch, int count) {
+      for (int l = 0; l < count;) {
+        const int run = std::min(count - l, ring_->points - j_);
+        batch.startAlongAxis(l, run, ring_->angles->cos.data() + j_, ring_->angles->sin.data() + j_,
+                             ring_->radius, ring_->weight);
+        l += run;
+        j_ += run;
+        if (j_ == ring_->points) {
+          ++ring_;
+          j_ = 0;
+        }
+      }
+    }
 
    private:
     std::vector<Ring>::const_iterator ring_;
@@ -134,10 +149,14 @@ class BundleArrays {
     if (plateAngles_ != nullptr) {
       for (int l = 0; l < count; ++l) plateAngles_[r + l] = batch.plateAngles(l);
     }
+    // Nearly every ray is lost nowhere: the ends are counted first, the losses taken after.
+    auto end = static_cast<int32_t>(losses.size());
     for (int l = 0; l < count; ++l) {
-      batch.appendLosses(l, losses);
-      lossEnd_[r + l] = static_cast<int32_t>(losses.size());
+      end += batch.lossCount(l);
+      lossEnd_[r + l] = end;
     }
+    if (end == static_cast<int32_t>(losses.size())) return;
+    for (int l = 0; l < count; ++l) batch.appendLosses(l, losses);
   }
 
  private:
@@ -168,7 +187,7 @@ void traceRays(const TracePlan& plan, const StartingRays& starts, int32_t first,
   const BundleArrays arrays(bundle);
   for (int32_t r = first; r < end && r < firstOverlap; r += kRayBatch) {
     const int count = static_cast<int>(std::min<int32_t>(kRayBatch, end - r));
-    for (int l = 0; l < count; ++l, cursor.next()) batch.start(l, cursor.ray(), cursor.weight());
+    cursor.startLanes(batch, count);
     batch.trace(count, true);
     const int kept = lanesBeforeOverlap(batch, count);
     arrays.keep(r, batch, kept, task.losses);

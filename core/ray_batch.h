@@ -59,6 +59,17 @@ class RayBatch {
     lanes_.D3[lane] = ray.D3;
     weights_[lane] = weight;
   }
+  // Lanes lane .. lane + count - 1 start parallel to the axis at (x[k] scale, y[k] scale),
+  // k = 0 .. count - 1, with this weight.
+  void startAlongAxis(int lane, int count, const double* x, const double* y, double scale,
+                      float weight) {
+    for (int k = 0; k < count; ++k) {
+      RayState ray;
+      ray.P1 = x[k] * scale;
+      ray.P2 = y[k] * scale;
+      start(lane + k, ray, weight);
+    }
+  }
   // Traces lanes 0 .. count - 1 (count at most kRayBatch).
   void trace(int count, bool withPlate);
   RayState ray(int lane) const { return lanes_.ray(lane); }
@@ -75,6 +86,7 @@ class RayBatch {
     if (!plate_.measured) return {};
     return {plate_.s[lane], plate_.cosPsi[lane], plate_.sinPsi[lane]};
   }
+  int lossCount(int lane) const { return lossCount_[lane]; }
   // Lane l's return-pass losses, in their order, after those already in losses.
   void appendLosses(int lane, std::vector<int16_t>& losses) const {
     const int16_t* first = lossesOf(lane);
