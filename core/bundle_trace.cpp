@@ -140,8 +140,7 @@ class BundleArrays {
   // return-pass losses after those in losses; lossStart[r + 1] holds the losses of its task up
   // to its own until the tasks are joined.
   void keep(int32_t r, const RayBatch& batch, int count, std::vector<int16_t>& losses) const {
-    for (int l = 0; l < count; ++l) x_[r + l] = storedCoordinate(batch.ray(l).P1);
-    for (int l = 0; l < count; ++l) y_[r + l] = storedCoordinate(batch.ray(l).P2);
+    batch.storeLandings(count, x_ + r, y_ + r);
     for (int l = 0; l < count; ++l) weight_[r + l] = batch.weight(l);
     for (int l = 0; l < count; ++l) delta_[r + l] = static_cast<float>(batch.delta(l));
     std::fill_n(plateReached_ + r, count, batch.plateReached() ? 1 : 0);

@@ -77,6 +77,8 @@ class RayBatch {
   // Lane l's result; its return-pass losses go to report first, in their order.
   TraceResult finish(int lane, ReturnPassReport* report) const;
 
+  // The landing points of the first `count` lanes as the data fields hold them.
+  void storeLandings(int count, float* x, float* y) const;
   // The parts of lane l's result one by one, for a whole batch taken at once.
   SurfaceOverlap overlap(int lane) const { return results_[lane].overlap; }
   int16_t firstFailure(int lane) const { return results_[lane].firstFailure; }

@@ -408,6 +408,11 @@ void RayBatch::keepPlateOf(int lane, const TraceResult& result) {
   plate_.reached = result.plateReached;
 }
 
+void RayBatch::storeLandings(int count, float* x, float* y) const {
+  storedCoordinates(lanes_.P1, count, x, avx2_);
+  storedCoordinates(lanes_.P2, count, y, avx2_);
+}
+
 TraceResult RayBatch::finish(int lane, ReturnPassReport* report) const {
   if (report) {
     const int16_t* losses = lossesOf(lane);

@@ -1,5 +1,6 @@
 #include "core/vector_lanes.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "core/ray_batch.h"
@@ -121,6 +122,7 @@ int bits(Mask m) {
 // files need from Vec: all, load, fromFloats, store, storeAnywhere, storeFloats, + - * /,
 // < > <= >= ==, sqrt, negated, rounded, notFinite and select; from Mask: allLanes, noLanes,
 // either, both, butNot and bits.
+#include "core/landing_lanes.inc"
 #include "core/plate_lanes.inc"
 #include "core/raster_lanes.inc"
 #include "core/surface_lanes.inc"
@@ -221,6 +223,7 @@ int bits(Mask m) {
   return _mm256_movemask_pd(m.on);
 }
 
+#include "core/landing_lanes.inc"
 #include "core/plate_lanes.inc"
 #include "core/raster_lanes.inc"
 #include "core/surface_lanes.inc"
@@ -260,6 +263,16 @@ void passPlateLanes(const RayLanes& lanes, int vectors, const SavartPlate& plate
   } else {
     portable_lanes::plateAll(lanes, vectors, plate, withPhase, weights, out);
   }
+}
+
+void storedCoordinates(const double* values, int count, float* out, bool avx2) {
+  const int vectors = count / 4;
+  if (avx2) {
+    avx2_lanes::storedCoordinateVectors(values, vectors, out);
+  } else {
+    portable_lanes::storedCoordinateVectors(values, vectors, out);
+  }
+  for (int k = 4 * vectors; k < count; ++k) out[k] = storedCoordinate(values[k]);
 }
 
 void roundedCellCoordinates(const float* values, int count, double a, float w, double* out,

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "core/bundle_grid.h"
 #include "core/optics_data_set.h"
 #include "core/ray_batch.h"
+#include "core/vector_lanes.h"
 #include "tests/support/fixed_optics.h"
 
 namespace pk {
@@ -256,6 +259,30 @@ TEST(SurfaceTrace, StoredCoordinatesAreTheNearestFloatAndAlwaysFinite) {
   EXPECT_EQ(storedCoordinate(1e300), FLT_MAX);
   EXPECT_EQ(storedCoordinate(-INFINITY), -FLT_MAX);
   EXPECT_EQ(storedCoordinate(NAN), 0);
+  // The lanes keep the rule bit for bit: whole vectors and the lanes after them.
+  alignas(32) const double values[] = {0.1,
+                                       -60.4,
+                                       1e300,
+                                       -INFINITY,
+                                       NAN,
+                                       -NAN,
+                                       INFINITY,
+                                       -0.0,
+                                       FLT_MAX,
+                                       std::nextafter(static_cast<double>(FLT_MAX), INFINITY),
+                                       -3.4028235677973366e38,
+                                       1e-40,
+                                       -1e-300,
+                                       FLT_MIN / 3};
+  constexpr int kCount = static_cast<int>(std::size(values));
+  for (const bool avx2 : {false, hasAvx2Lanes()}) {
+    float stored[kCount];
+    storedCoordinates(values, kCount, stored, avx2);
+    for (int k = 0; k < kCount; ++k) {
+      const float expected = storedCoordinate(values[k]);
+      EXPECT_EQ(std::memcmp(&stored[k], &expected, sizeof expected), 0) << k << " " << avx2;
+    }
+  }
 }
 
 TEST(SurfaceTrace, IntersectionBehindThePreviousVertexIsAnOverlap) {
