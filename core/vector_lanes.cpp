@@ -1,5 +1,6 @@
 #include "core/vector_lanes.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "core/ray_batch.h"
@@ -23,6 +24,9 @@ struct Vec {
     for (int k = 0; k < 4; ++k) p[k] = v[k];
   }
   void storeAnywhere(double* p) const { store(p); }
+  void storeFloats(float* p) const {
+    for (int k = 0; k < 4; ++k) p[k] = static_cast<float>(v[k]);
+  }
 };
 
 struct Mask {
@@ -59,6 +63,15 @@ Mask operator<(Vec a, Vec b) {
 }
 Mask operator>(Vec a, Vec b) {
   return compared(a, b, [](double x, double y) { return x > y; });
+}
+Mask operator<=(Vec a, Vec b) {
+  return compared(a, b, [](double x, double y) { return x <= y; });
+}
+Mask operator>=(Vec a, Vec b) {
+  return compared(a, b, [](double x, double y) { return x >= y; });
+}
+Mask operator==(Vec a, Vec b) {
+  return compared(a, b, [](double x, double y) { return x == y; });
 }
 Vec sqrt(Vec a) {
   for (double& x : a.v) x = std::sqrt(x);
@@ -115,10 +128,13 @@ int bits(Mask m) {
 // The kernels are included as text, once here after the portable Vec and Mask and once
 // below after the AVX2 ones inside the region built for AVX2: one source holds every formula
 // for both kinds of lanes, and each copy is compiled with its own instructions. The .inc
-// files need from Vec: all, load, fromFloats, store, storeAnywhere, + - * /, < >, sqrt,
-// negated, rounded, atLeastZero, notFinite, signBit and select; from Mask: allLanes, noLanes,
-// either, both, butNot and bits; and PK_LANE_STAGE, how a stage of the step is inlined.
+// files need from Vec: all, load, fromFloats, store, storeAnywhere, storeFloats, + - * /,
+// < > <= >= ==, sqrt, negated, rounded, atLeastZero, notFinite, signBit and select; from
+// Mask: allLanes, noLanes, either, both, butNot and bits; and PK_LANE_STAGE, how a stage of
+// the surface step is inlined.
 #define PK_LANE_STAGE inline
+#include "core/landing_lanes.inc"
+#include "core/plate_lanes.inc"
 #include "core/raster_lanes.inc"
 #include "core/surface_lanes.inc"
 #undef PK_LANE_STAGE
@@ -146,6 +162,8 @@ struct Vec {
   static Vec fromFloats(const float* p) { return {_mm256_cvtps_pd(_mm_loadu_ps(p))}; }
   void store(double* p) const { _mm256_store_pd(p, v); }
   void storeAnywhere(double* p) const { _mm256_storeu_pd(p, v); }
+  // Each lane rounded to the nearest float in the current rounding mode, as a conversion does.
+  void storeFloats(float* p) const { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
 };
 
 // A lane is on where its sign bit is set, the one bit that blendv and movemask read; the
@@ -172,6 +190,15 @@ Mask operator<(Vec a, Vec b) {
 }
 Mask operator>(Vec a, Vec b) {
   return {_mm256_cmp_pd(a.v, b.v, _CMP_GT_OQ)};
+}
+Mask operator<=(Vec a, Vec b) {
+  return {_mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ)};
+}
+Mask operator>=(Vec a, Vec b) {
+  return {_mm256_cmp_pd(a.v, b.v, _CMP_GE_OQ)};
+}
+Mask operator==(Vec a, Vec b) {
+  return {_mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ)};
 }
 Vec sqrt(Vec a) {
   return {_mm256_sqrt_pd(a.v)};
@@ -219,9 +246,11 @@ int bits(Mask m) {
   return _mm256_movemask_pd(m.on);
 }
 
-// The stages of the step are inlined into its loops, whatever their size, so that the
-// vector values stay in registers.
+// The stages of the surface step are inlined into its loops, whatever their size, so that
+// the vector values stay in registers.
 #define PK_LANE_STAGE __attribute__((always_inline)) inline
+#include "core/landing_lanes.inc"
+#include "core/plate_lanes.inc"
 #include "core/raster_lanes.inc"
 #include "core/surface_lanes.inc"
 #undef PK_LANE_STAGE
@@ -252,6 +281,25 @@ bool stepLaneVectors(RayLanes& lanes, int vectors, const SurfaceStep& step, bool
                      int16_t* status, bool avx2) {
   if (avx2) return avx2_lanes::stepAll(lanes, vectors, step, reflect, status);
   return portable_lanes::stepAll(lanes, vectors, step, reflect, status);
+}
+
+void passPlateLanes(const RayLanes& lanes, int vectors, const SavartPlate& plate, bool withPhase,
+                    float* weights, PlateLanes& out, bool avx2) {
+  if (avx2) {
+    avx2_lanes::plateAll(lanes, vectors, plate, withPhase, weights, out);
+  } else {
+    portable_lanes::plateAll(lanes, vectors, plate, withPhase, weights, out);
+  }
+}
+
+void storedCoordinates(const double* values, int count, float* out, bool avx2) {
+  const int vectors = count / 4;
+  if (avx2) {
+    avx2_lanes::storedCoordinateVectors(values, vectors, out);
+  } else {
+    portable_lanes::storedCoordinateVectors(values, vectors, out);
+  }
+  for (int k = 4 * vectors; k < count; ++k) out[k] = storedCoordinate(values[k]);
 }
 
 void roundedCellCoordinates(const float* values, int count, double a, float w, double* out,

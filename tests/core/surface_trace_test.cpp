@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "core/bundle_grid.h"
@@ -257,6 +259,30 @@ TEST(SurfaceTrace, StoredCoordinatesAreTheNearestFloatAndAlwaysFinite) {
   EXPECT_EQ(storedCoordinate(1e300), FLT_MAX);
   EXPECT_EQ(storedCoordinate(-INFINITY), -FLT_MAX);
   EXPECT_EQ(storedCoordinate(NAN), 0);
+  // The lanes keep the rule bit for bit: whole vectors and the lanes after them.
+  alignas(32) const double values[] = {0.1,
+                                       -60.4,
+                                       1e300,
+                                       -INFINITY,
+                                       NAN,
+                                       -NAN,
+                                       INFINITY,
+                                       -0.0,
+                                       FLT_MAX,
+                                       std::nextafter(static_cast<double>(FLT_MAX), INFINITY),
+                                       -3.4028235677973366e38,
+                                       1e-40,
+                                       -1e-300,
+                                       FLT_MIN / 3};
+  constexpr int kCount = static_cast<int>(std::size(values));
+  for (const bool avx2 : {false, hasAvx2Lanes()}) {
+    float stored[kCount];
+    storedCoordinates(values, kCount, stored, avx2);
+    for (int k = 0; k < kCount; ++k) {
+      const float expected = storedCoordinate(values[k]);
+      EXPECT_EQ(std::memcmp(&stored[k], &expected, sizeof expected), 0) << k << " " << avx2;
+    }
+  }
 }
 
 TEST(SurfaceTrace, IntersectionBehindThePreviousVertexIsAnOverlap) {
@@ -539,6 +565,9 @@ void expectLaneAsAlone(const RayBatch& batch, int lane, const RayState& alone, f
   EXPECT_EQ(result.firstFailure, expected.firstFailure);
   EXPECT_EQ(result.plateReached, expected.plateReached);
   EXPECT_TRUE(sameBits(result.delta, expected.delta));
+  EXPECT_TRUE(sameBits(result.plateAngles.s, expected.plateAngles.s));
+  EXPECT_TRUE(sameBits(result.plateAngles.cosPsi, expected.plateAngles.cosPsi));
+  EXPECT_TRUE(sameBits(result.plateAngles.sinPsi, expected.plateAngles.sinPsi));
   const float weight = batch.weight(lane);
   EXPECT_TRUE(std::memcmp(&aloneWeight, &weight, sizeof weight) == 0);
   expectSameRay(batch.ray(lane), alone, sameBits);
@@ -722,6 +751,65 @@ TEST(SurfaceTrace, VectorStepsKeepTheSingleRayStepAtEveryEdge) {
     }
   }
   for (int status = 0; status <= 4; ++status) EXPECT_GT(statuses[status], 30) << status;
+}
+
+// The plate's guards lane by lane as for the ray alone: directions along the plate's normal
+// both ways and a rounding beyond, on the negative x axis with either zero, with no azimuth,
+// not finite, and a crystal that gives sideways rays no real phase; in a batch of two vectors
+// and a part, an untilted and a tilted plate, with and without the phase.
+TEST(SurfaceTrace, PlateLanesGuardTheirAnglesAsASingleRay) {
+  const double above1 = std::nextafter(1.0, 2.0);
+  const std::vector<RayState> rays = {
+      heading(0, 0, 1),
+      heading(0, 0, -1),
+      heading(0, 0, above1),
+      heading(0, 0, -above1),
+      heading(-0.6, 0, 0.8),
+      heading(-0.6, -0.0, 0.8),
+      heading(0.6, -0.0, 0.8),
+      heading(-0.0, 0, 1),
+      heading(-0.0, -0.0, -1),
+      heading(1, 0, 0),
+      heading(0, -1, 0),
+      heading(NAN, 0, 1),
+      heading(0.3, 0.4, NAN),
+      heading(0.8, 0.36, 0.48),
+      heading(-0.36, 0.8, -0.48),
+      heading(-0.48, -0.6, 0.64),
+      heading(0.01, -0.02, 0.99975),
+      heading(0, 0.1, 0.99498743710662),
+  };
+  ASSERT_GT(rays.size(), 16u);
+  for (const double tiltDegrees : {0.0, 3.0}) {
+    OpticsDataSet optics = test::fixedOptics();
+    optics.dezentr[optics.savartSurface].tilt = tiltDegrees * kDegree;
+    optics.dezentr[optics.savartSurface].azimuth = 120 * kDegree;
+    TracePlan plan;
+    plan.system = {tiltedStep(1, 0, 1, 1e12, 0)};
+    plan.plateStep = 0;
+    plan.plate = loadSavartPlate(optics, 1.6, 0.6, 550e-6);
+    for (const LanePath path : kBatchPaths) {
+      for (const bool withPlate : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "tilt " << tiltDegrees << " path "
+                                          << static_cast<int>(path) << " plate " << withPlate);
+        RayBatch batch(plan, path);
+        const int count = static_cast<int>(rays.size());
+        for (int l = 0; l < count; ++l) batch.start(l, rays[l], 0.75f);
+        batch.trace(count, withPlate);
+        int noPhase = 0;
+        for (int l = 0; l < count; ++l) {
+          SCOPED_TRACE(l);
+          RayState alone = rays[l];
+          float weight = 0.75f;
+          LossList losses;
+          const TraceResult expected = traceRay(plan, alone, weight, withPlate, &losses);
+          expectLaneAsAlone(batch, l, alone, weight, expected, losses);
+          noPhase += withPlate && std::isnan(plateRetardance(plan.plate, expected.plateAngles));
+        }
+        EXPECT_EQ(noPhase > 0, withPlate);
+      }
+    }
+  }
 }
 
 }  // namespace
