@@ -22,10 +22,22 @@ struct RayLanes {
   alignas(32) double D1[kRayBatch];
   alignas(32) double D2[kRayBatch];
   alignas(32) double D3[kRayBatch];
+  alignas(32) double B[kRayBatch];
+  alignas(32) double H[kRayBatch];
   alignas(32) double Q[kRayBatch];
-  alignas(32) double q[kRayBatch];
   alignas(32) double t[kRayBatch];
+  alignas(32) double G[kRayBatch];
+  alignas(32) double k[kRayBatch];
   RayState ray(int l) const { return {P1[l], P2[l], P3[l], D1[l], D2[l], D3[l]}; }
+  // Lane l as this ray.
+  void set(int l, const RayState& ray) {
+    P1[l] = ray.P1;
+    P2[l] = ray.P2;
+    P3[l] = ray.P3;
+    D1[l] = ray.D1;
+    D2[l] = ray.D2;
+    D3[l] = ray.D3;
+  }
 };
 
 // The plate's quantities of every lane, one array each: the angles and the phase difference
@@ -51,12 +63,7 @@ class RayBatch {
 
   // Lane l starts as this ray with this weight.
   void start(int lane, const RayState& ray, float weight) {
-    lanes_.P1[lane] = ray.P1;
-    lanes_.P2[lane] = ray.P2;
-    lanes_.P3[lane] = ray.P3;
-    lanes_.D1[lane] = ray.D1;
-    lanes_.D2[lane] = ray.D2;
-    lanes_.D3[lane] = ray.D3;
+    lanes_.set(lane, ray);
     weights_[lane] = weight;
   }
   // Lanes lane .. lane + count - 1 start parallel to the axis at (x[k] scale, y[k] scale),

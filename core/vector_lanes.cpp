@@ -90,9 +90,18 @@ Mask notFinite(Vec a) {
   for (int k = 0; k < 4; ++k) r.on[k] = !std::isfinite(a.v[k]);
   return r;
 }
+Mask signBit(Vec a) {
+  Mask r;
+  for (int k = 0; k < 4; ++k) r.on[k] = std::signbit(a.v[k]);
+  return r;
+}
 Vec select(Mask m, Vec a, Vec b) {
   for (int k = 0; k < 4; ++k) b.v[k] = m.on[k] ? a.v[k] : b.v[k];
   return b;
+}
+Vec atLeastZero(Vec a) {
+  for (double& x : a.v) x = x < 0 ? 0 : x;
+  return a;
 }
 Mask allLanes() {
   return {{true, true, true, true}};
@@ -120,12 +129,15 @@ int bits(Mask m) {
 // below after the AVX2 ones inside the region built for AVX2: one source holds every formula
 // for both kinds of lanes, and each copy is compiled with its own instructions. The .inc
 // files need from Vec: all, load, fromFloats, store, storeAnywhere, storeFloats, + - * /,
-// < > <= >= ==, sqrt, negated, rounded, notFinite and select; from Mask: allLanes, noLanes,
-// either, both, butNot and bits.
+// < > <= >= ==, sqrt, negated, rounded, atLeastZero, notFinite, signBit and select; from
+// Mask: allLanes, noLanes, either, both, butNot and bits; and PK_LANE_STAGE, how a stage of
+// the surface step is inlined.
+#define PK_LANE_STAGE inline
 #include "core/landing_lanes.inc"
 #include "core/plate_lanes.inc"
 #include "core/raster_lanes.inc"
 #include "core/surface_lanes.inc"
+#undef PK_LANE_STAGE
 
 }  // namespace
 }  // namespace portable_lanes
@@ -154,8 +166,10 @@ struct Vec {
   void storeFloats(float* p) const { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
 };
 
+// A lane is on where its sign bit is set, the one bit that blendv and movemask read; the
+// comparisons set all of its bits.
 struct Mask {
-  __m256d on;  // all bits set in a lane that is on
+  __m256d on;
 };
 
 Vec operator+(Vec a, Vec b) {
@@ -201,8 +215,17 @@ Mask notFinite(Vec a) {
   const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v);
   return {_mm256_cmp_pd(magnitude, _mm256_set1_pd(INFINITY), _CMP_NLT_UQ)};
 }
+// The lanes' own sign bits are the mask: only they are read.
+Mask signBit(Vec a) {
+  return {a.v};
+}
 Vec select(Mask m, Vec a, Vec b) {
   return {_mm256_blendv_pd(b.v, a.v, m.on)};
+}
+// max(0, x) keeps its second operand unless the first is greater: x itself where x is NaN or
+// a zero of either sign, as x < 0 ? 0 : x does.
+Vec atLeastZero(Vec a) {
+  return {_mm256_max_pd(_mm256_setzero_pd(), a.v)};
 }
 Mask allLanes() {
   return {_mm256_castsi256_pd(_mm256_set1_epi64x(-1))};
@@ -223,10 +246,14 @@ int bits(Mask m) {
   return _mm256_movemask_pd(m.on);
 }
 
+// The stages of the surface step are inlined into its loops, whatever their size, so that
+// the vector values stay in registers.
+#define PK_LANE_STAGE __attribute__((always_inline)) inline
 #include "core/landing_lanes.inc"
 #include "core/plate_lanes.inc"
 #include "core/raster_lanes.inc"
 #include "core/surface_lanes.inc"
+#undef PK_LANE_STAGE
 
 }  // namespace
 }  // namespace avx2_lanes

@@ -543,6 +543,17 @@ bool sameBits(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+void expectSameRay(const RayState& got, const RayState& want, bool (*same)(double, double)) {
+  for (const auto& [g, w] : {std::pair{got.P1, want.P1},
+                             {got.P2, want.P2},
+                             {got.P3, want.P3},
+                             {got.D1, want.D1},
+                             {got.D2, want.D2},
+                             {got.D3, want.D3}}) {
+    EXPECT_TRUE(same(g, w)) << g << " " << w;
+  }
+}
+
 // What a batch path left in a lane, against the ray traced alone.
 void expectLaneAsAlone(const RayBatch& batch, int lane, const RayState& alone, float aloneWeight,
                        const TraceResult& expected, const LossList& aloneLosses) {
@@ -559,15 +570,7 @@ void expectLaneAsAlone(const RayBatch& batch, int lane, const RayState& alone, f
   EXPECT_TRUE(sameBits(result.plateAngles.sinPsi, expected.plateAngles.sinPsi));
   const float weight = batch.weight(lane);
   EXPECT_TRUE(std::memcmp(&aloneWeight, &weight, sizeof weight) == 0);
-  const RayState ray = batch.ray(lane);
-  for (const auto& [got, want] : {std::pair{ray.P1, alone.P1},
-                                  {ray.P2, alone.P2},
-                                  {ray.P3, alone.P3},
-                                  {ray.D1, alone.D1},
-                                  {ray.D2, alone.D2},
-                                  {ray.D3, alone.D3}}) {
-    EXPECT_TRUE(sameBits(got, want)) << got << " " << want;
-  }
+  expectSameRay(batch.ray(lane), alone, sameBits);
 }
 
 const LanePath kBatchPaths[] = {LanePath::Widest, LanePath::Portable, LanePath::OneRay};
@@ -672,6 +675,77 @@ TEST(SurfaceTrace, LanesLoseRaysInEveryWayAsASingleRay) {
           expectLaneAsAlone(batch, l, single[l], weight, expected, alone);
           ++statuses[expected.firstFailure];
           for (const int16_t status : alone.statuses) ++statuses[status];
+        }
+      }
+    }
+  }
+  for (int status = 0; status <= 4; ++status) EXPECT_GT(statuses[status], 30) << status;
+}
+
+// Equal bits, or both NaN: the payload of a NaN is the processor's choice.
+bool sameValue(double a, double b) {
+  return sameBits(a, b) || (std::isnan(a) && std::isnan(b));
+}
+
+// The vector steps against the single-ray step at the edges of the quick test for a vector
+// that passes in every lane: no aperture (an infinite t must still miss), an aperture that is
+// NaN, rays running backwards or along the surface, zeros of both signs, infinite and NaN
+// coordinates. Every lane gets the single ray's status and values, in both kinds of lanes, for
+// a whole batch and for fewer vectors than the stages are staggered by.
+TEST(SurfaceTrace, VectorStepsKeepTheSingleRayStepAtEveryEdge) {
+  SurfaceStep negativeZeroAxis = tiltedStep(0, -0.2, 1.3, 4, 0);
+  negativeZeroAxis.N1 = -0.0;
+  negativeZeroAxis.N2 = -0.0;
+  const struct {
+    SurfaceStep step;
+    bool reflect;
+  } steps[] = {
+      {planeStep(2, 1.5, INFINITY), false},        {planeStep(2, 1, INFINITY), true},
+      {tiltedStep(1, 0.1, 0.7, NAN, 3), false},    {negativeZeroAxis, false},
+      {tiltedStep(-1, 0, 1.2, 100, 0), false},     {tiltedStep(3, 0.05, 2.0, 1e6, 10), false},
+      {tiltedStep(0, -0.3, 1, INFINITY, 5), true}, {tiltedStep(1, 0, 0.8, 0, 0), false},
+  };
+  const double positions[] = {0, -0.0, 1.5, -3, 1e300, NAN, INFINITY};
+  const RayState directions[] = {
+      {0, 0, 0, 0, 0, 1},    {0, 0, 0, 0.6, 0, 0.8},    {0, 0, 0, 0, -0.6, -0.8},
+      {0, 0, 0, 1, 0, 0},    {0, 0, 0, -0.0, -0.0, -1}, {0, 0, 0, 0.36, 0.48, 0.8},
+      {0, 0, 0, 0, 0, -0.0}, {0, 0, 0, 0.8, 0.6, -0.0}, {0, 0, 0, -0.48, 0.6, 0.64}};
+  std::vector<RayState> rays;
+  for (const double p1 : positions) {
+    for (const double p2 : positions) {
+      for (const RayState& direction : directions) {
+        RayState ray = direction;
+        ray.P1 = p1;
+        ray.P2 = p2;
+        ray.P3 = p1 == 1.5 ? -0.0 : 0.25;
+        rays.push_back(ray);
+      }
+    }
+  }
+  int statuses[5] = {};
+  for (const bool avx2 : {hasAvx2Lanes(), false}) {
+    for (const auto& [step, reflect] : steps) {
+      for (size_t first = 0; first < rays.size(); first += kRayBatch) {
+        // Every batch of the rays, then the same rays in fewer vectors than the stagger needs.
+        for (const int vectors : {kRayBatch / 4, 2}) {
+          const int count = std::min<int>(4 * vectors, static_cast<int>(rays.size() - first));
+          RayLanes lanes;
+          for (int l = 0; l < 4 * vectors; ++l) lanes.set(l, rays[first + std::min(l, count - 1)]);
+          int16_t status[kRayBatch];
+          const bool anyFailed = stepLaneVectors(lanes, vectors, step, reflect, status, avx2);
+          bool failed = false;
+          for (int l = 0; l < count; ++l) {
+            SCOPED_TRACE(::testing::Message() << "avx2 " << avx2 << " ray " << first + l);
+            RayState alone = rays[first + l];
+            const int16_t want =
+                reflect ? reflectAtSurface(alone, step) : refractAtSurface(alone, step);
+            EXPECT_EQ(status[l], want);
+            failed |= want != kPassed;
+            ++statuses[want];
+            expectSameRay(lanes.ray(l), alone, sameValue);
+          }
+          // The lanes after the last ray repeat it.
+          EXPECT_EQ(anyFailed, failed);
         }
       }
     }
