@@ -86,6 +86,21 @@ class StartingRays {
         j_ = 0;
       }
     }
+    // The batch's first `count` lanes started as the next rays, each ring's run of points in
+    // one loop: the same rays as ray() and weight() give one by one.
+    void startLanes(RayBatch& batch, int count) {
+      for (int l = 0; l < count;) {
+        const int run = std::min(count - l, ring_->points - j_);
+        batch.startAlongAxis(l, run, ring_->angles->cos.data() + j_, ring_->angles->sin.data() + j_,
+                             ring_->radius, ring_->weight);
+        l += run;
+        j_ += run;
+        if (j_ == ring_->points) {
+          ++ring_;
+          j_ = 0;
+        }
+      }
+    }
 
    private:
     std::vector<Ring>::const_iterator ring_;
@@ -96,16 +111,6 @@ class StartingRays {
   std::map<int16_t, StartAngles> angles_;
   std::vector<Ring> rings_;
   int32_t count_ = 0;
-};
-
-// Collects the return-pass losses of the ray being finished.
-class LossList : public ReturnPassReport {
- public:
-  explicit LossList(std::vector<int16_t>& losses) : losses_(losses) {}
-  void rayLost(int16_t status) override { losses_.push_back(status); }
-
- private:
-  std::vector<int16_t>& losses_;
 };
 
 // What a task found besides the per-ray arrays: the losses of its rays in ray order and its
@@ -131,18 +136,26 @@ class BundleArrays {
         plateAngles_(bundle.plateAngles.empty() ? nullptr : bundle.plateAngles.data()),
         lossEnd_(bundle.lossStart.data() + 1) {}
 
-  // Ray r's results; lossStart[r + 1] holds the losses of its task up to its own until the
-  // tasks are joined.
-  void keep(int32_t r, const TraceResult& result, const RayState& ray, float weight,
-            size_t lossEnd) const {
-    x_[r] = storedCoordinate(ray.P1);
-    y_[r] = storedCoordinate(ray.P2);
-    weight_[r] = weight;
-    delta_[r] = result.plateReached ? static_cast<float>(result.delta) : 0.0f;
-    plateReached_[r] = result.plateReached ? 1 : 0;
-    firstFailure_[r] = result.firstFailure;
-    if (plateAngles_ != nullptr) plateAngles_[r] = result.plateAngles;
-    lossEnd_[r] = static_cast<int32_t>(lossEnd);
+  // The results of the batch's first `count` lanes as rays r .. r + count - 1, their
+  // return-pass losses after those in losses; lossStart[r + 1] holds the losses of its task up
+  // to its own until the tasks are joined.
+  void keep(int32_t r, const RayBatch& batch, int count, std::vector<int16_t>& losses) const {
+    batch.storeLandings(count, x_ + r, y_ + r);
+    for (int l = 0; l < count; ++l) weight_[r + l] = batch.weight(l);
+    for (int l = 0; l < count; ++l) delta_[r + l] = static_cast<float>(batch.delta(l));
+    std::fill_n(plateReached_ + r, count, batch.plateReached() ? 1 : 0);
+    for (int l = 0; l < count; ++l) firstFailure_[r + l] = batch.firstFailure(l);
+    if (plateAngles_ != nullptr) {
+      for (int l = 0; l < count; ++l) plateAngles_[r + l] = batch.plateAngles(l);
+    }
+    // Nearly every ray is lost nowhere: the ends are counted first, the losses taken after.
+    auto end = static_cast<int32_t>(losses.size());
+    for (int l = 0; l < count; ++l) {
+      end += batch.lossCount(l);
+      lossEnd_[r + l] = end;
+    }
+    if (end == static_cast<int32_t>(losses.size())) return;
+    for (int l = 0; l < count; ++l) batch.appendLosses(l, losses);
   }
 
  private:
@@ -156,6 +169,13 @@ class BundleArrays {
   int32_t* lossEnd_;
 };
 
+// The batch's lanes up to the first that met an overlap, or all of them.
+int lanesBeforeOverlap(const RayBatch& batch, int count) {
+  int l = 0;
+  while (l < count && batch.overlap(l).surface == 0) ++l;
+  return l;
+}
+
 // Traces the rays first .. end - 1 of the rings in batches. Rays after an overlap that an
 // earlier ray met are left out: the trace ends there anyway.
 void traceRays(const TracePlan& plan, const StartingRays& starts, int32_t first, int32_t end,
@@ -163,27 +183,22 @@ void traceRays(const TracePlan& plan, const StartingRays& starts, int32_t first,
                std::atomic<int32_t>& firstOverlap) {
   RayBatch batch(plan, lanes);
   StartingRays::Cursor cursor(starts, first);
-  LossList report(task.losses);
   const BundleArrays arrays(bundle);
   for (int32_t r = first; r < end && r < firstOverlap; r += kRayBatch) {
     const int count = static_cast<int>(std::min<int32_t>(kRayBatch, end - r));
-    for (int l = 0; l < count; ++l, cursor.next()) batch.start(l, cursor.ray(), cursor.weight());
+    cursor.startLanes(batch, count);
     batch.trace(count, true);
-    for (int l = 0; l < count; ++l) {
-      const size_t before = task.losses.size();
-      const TraceResult result = batch.finish(l, &report);
-      if (result.overlap.surface != 0) {
-        task.overlapRay = r + l;
-        task.overlap = result.overlap;
-        task.overlapRayLosses.assign(task.losses.begin() + before, task.losses.end());
-        task.losses.resize(before);
-        int32_t known = firstOverlap;
-        while (task.overlapRay < known &&
-               !firstOverlap.compare_exchange_weak(known, task.overlapRay)) {
-        }
-        return;
+    const int kept = lanesBeforeOverlap(batch, count);
+    arrays.keep(r, batch, kept, task.losses);
+    if (kept < count) {
+      task.overlapRay = r + kept;
+      task.overlap = batch.overlap(kept);
+      batch.appendLosses(kept, task.overlapRayLosses);
+      int32_t known = firstOverlap;
+      while (task.overlapRay < known &&
+             !firstOverlap.compare_exchange_weak(known, task.overlapRay)) {
       }
-      arrays.keep(r + l, result, batch.ray(l), batch.weight(l), task.losses.size());
+      return;
     }
   }
 }
@@ -281,21 +296,19 @@ void joinTasks(TracedBundle& bundle, std::vector<TaskLosses>& tasks, int32_t ray
   if (bundle.overlap) keepOnly(bundle, kept);
 }
 
+// The central ray, traced alone without the plate.
 void traceCentralRay(const TracePlan& plan, TracedBundle& bundle) {
   const int32_t r = bundle.rayCount;
-  const size_t before = bundle.losses.size();
-  LossList report(bundle.losses);
-  RayState central;
-  float weight = kCentralRayWeight;
-  const TraceResult result = traceRay(plan, central, weight, false, &report);
-  if (result.overlap.surface != 0) {
-    bundle.overlap = result.overlap;
-    bundle.overlapRayLosses.assign(bundle.losses.begin() + before, bundle.losses.end());
-    bundle.losses.resize(before);
+  RayBatch alone(plan, LanePath::OneRay);
+  alone.start(0, RayState{}, kCentralRayWeight);
+  alone.trace(1, false);
+  if (alone.overlap(0).surface != 0) {
+    bundle.overlap = alone.overlap(0);
+    alone.appendLosses(0, bundle.overlapRayLosses);
     keepOnly(bundle, r);
     return;
   }
-  BundleArrays(bundle).keep(r, result, central, weight, bundle.losses.size());
+  BundleArrays(bundle).keep(r, alone, 1, bundle.losses);
   bundle.rayCount = r + 1;
 }
 

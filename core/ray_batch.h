@@ -22,10 +22,38 @@ struct RayLanes {
   alignas(32) double D1[kRayBatch];
   alignas(32) double D2[kRayBatch];
   alignas(32) double D3[kRayBatch];
+  alignas(32) double B[kRayBatch];
+  alignas(32) double H[kRayBatch];
   alignas(32) double Q[kRayBatch];
-  alignas(32) double q[kRayBatch];
   alignas(32) double t[kRayBatch];
+  alignas(32) double G[kRayBatch];
+  alignas(32) double k[kRayBatch];
   RayState ray(int l) const { return {P1[l], P2[l], P3[l], D1[l], D2[l], D3[l]}; }
+  // Lane l as this ray.
+  void set(int l, const RayState& ray) {
+    P1[l] = ray.P1;
+    P2[l] = ray.P2;
+    P3[l] = ray.P3;
+    D1[l] = ray.D1;
+    D2[l] = ray.D2;
+    D3[l] = ray.D3;
+  }
+};
+
+// The plate's quantities of every lane, one array each: the angles and the phase difference
+// that the lanes keep, and the values the plate's stages hand on to one another.
+struct PlateLanes {
+  alignas(32) double s[kRayBatch];
+  alignas(32) double cosPsi[kRayBatch];
+  alignas(32) double sinPsi[kRayBatch];
+  alignas(32) double delta[kRayBatch];
+  alignas(32) double x[kRayBatch];  // the direction in the plate's frame
+  alignas(32) double y[kRayBatch];
+  alignas(32) double z[kRayBatch];
+  alignas(32) double theta[kRayBatch];
+  alignas(32) double phi[kRayBatch];
+  bool measured = false;  // the lanes stood in front of the plate: their angles are set
+  bool reached = false;   // and they passed it with its phase: their phase differences are set
 };
 
 class RayBatch {
@@ -35,13 +63,19 @@ class RayBatch {
 
   // Lane l starts as this ray with this weight.
   void start(int lane, const RayState& ray, float weight) {
-    lanes_.P1[lane] = ray.P1;
-    lanes_.P2[lane] = ray.P2;
-    lanes_.P3[lane] = ray.P3;
-    lanes_.D1[lane] = ray.D1;
-    lanes_.D2[lane] = ray.D2;
-    lanes_.D3[lane] = ray.D3;
+    lanes_.set(lane, ray);
     weights_[lane] = weight;
+  }
+  // Lanes lane .. lane + count - 1 start parallel to the axis at (x[k] scale, y[k] scale),
+  // k = 0 .. count - 1, with this weight.
+  void startAlongAxis(int lane, int count, const double* x, const double* y, double scale,
+                      float weight) {
+    for (int k = 0; k < count; ++k) {
+      RayState ray;
+      ray.P1 = x[k] * scale;
+      ray.P2 = y[k] * scale;
+      start(lane + k, ray, weight);
+    }
   }
   // Traces lanes 0 .. count - 1 (count at most kRayBatch).
   void trace(int count, bool withPlate);
@@ -50,13 +84,35 @@ class RayBatch {
   // Lane l's result; its return-pass losses go to report first, in their order.
   TraceResult finish(int lane, ReturnPassReport* report) const;
 
+  // The landing points of the first `count` lanes as the data fields hold them.
+  void storeLandings(int count, float* x, float* y) const;
+  // The parts of lane l's result one by one, for a whole batch taken at once.
+  SurfaceOverlap overlap(int lane) const { return results_[lane].overlap; }
+  int16_t firstFailure(int lane) const { return results_[lane].firstFailure; }
+  bool plateReached() const { return plate_.reached; }
+  double delta(int lane) const { return plate_.reached ? plate_.delta[lane] : 0; }
+  PlateAngles plateAngles(int lane) const {
+    if (!plate_.measured) return {};
+    return {plate_.s[lane], plate_.cosPsi[lane], plate_.sinPsi[lane]};
+  }
+  int lossCount(int lane) const { return lossCount_[lane]; }
+  // Lane l's return-pass losses, in their order, after those already in losses.
+  void appendLosses(int lane, std::vector<int16_t>& losses) const {
+    const int16_t* first = lossesOf(lane);
+    losses.insert(losses.end(), first, first + lossCount_[lane]);
+  }
+
  private:
+  const int16_t* lossesOf(int lane) const { return losses_.data() + lane * plan_.backward.size(); }
+  void keepPlateOf(int lane, const TraceResult& result);
+
   const TracePlan& plan_;
   bool avx2_;
   bool oneByOne_;
   RayLanes lanes_;
   float weights_[kRayBatch] = {};
-  TraceResult results_[kRayBatch];
+  TraceResult results_[kRayBatch];  // the plate's results stay in plate_
+  PlateLanes plate_;
   std::vector<int16_t> losses_;  // per lane: the return-pass statuses that lost the ray
   int lossCount_[kRayBatch] = {};
 };

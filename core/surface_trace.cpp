@@ -145,49 +145,29 @@ SavartPlate loadSavartPlate(const OpticsDataSet& optics, double no, double ne, d
   return plate;
 }
 
-double savartPlatePhase(const SavartPlate& plate, const RayState& ray, float& weight) {
+namespace {
+
+// The ray's angles where the plate stands. The plate lanes (plate_lanes.inc) follow this line
+// by line.
+PlateAngles measurePlateAngles(const SavartPlate& plate, const RayState& ray) {
   PlatePassage p;
   directionInPlate(plate, ray, p);
   p.theta = guardedAcos(p.d[2]);
   p.phi = guardedAtan2(p.d[1], p.d[0]);
   p.angles.s = std::sin(p.theta);
   crystalAzimuth(p);
-  const double delta = plateRetardance(plate, p.angles);
+  return p.angles;
+}
+
+}  // namespace
+
+double savartPlatePhase(const SavartPlate& plate, const RayState& ray, float& weight) {
+  const double delta = plateRetardance(plate, measurePlateAngles(plate, ray));
   weighByPhase(delta, weight);
   return delta;
 }
 
 namespace {
-
-// The plate's angles of every lane, stage by stage: the libm calls of the lanes of one stage
-// are independent, so that the processor overlaps them.
-template <typename LaneSet>
-void measurePlateAngles(const SavartPlate& plate, const LaneSet& lanes, TraceResult* results) {
-  const int count = lanes.count();
-  PlatePassage p[kRayBatch];
-  for (int l = 0; l < count; ++l) directionInPlate(plate, lanes.rayOf(l), p[l]);
-  for (int l = 0; l < count; ++l) p[l].theta = guardedAcos(p[l].d[2]);
-  for (int l = 0; l < count; ++l) p[l].phi = guardedAtan2(p[l].d[1], p[l].d[0]);
-  for (int l = 0; l < count; ++l) p[l].angles.s = std::sin(p[l].theta);
-  for (int l = 0; l < count; ++l) crystalAzimuth(p[l]);
-  for (int l = 0; l < count; ++l) results[l].plateAngles = p[l].angles;
-}
-
-// The plate for every lane with its measured angles. A crystal index that gives no real
-// phase makes the ray lost.
-void passPlate(const SavartPlate& plate, int count, float* weights, TraceResult* results) {
-  for (int l = 0; l < count; ++l) {
-    results[l].delta = plateRetardance(plate, results[l].plateAngles);
-  }
-  for (int l = 0; l < count; ++l) {
-    results[l].plateReached = true;
-    weighByPhase(results[l].delta, weights[l]);
-    if (!std::isfinite(results[l].delta)) {
-      results[l].delta = 0;
-      weights[l] = 0;
-    }
-  }
-}
 
 // One step on one ray. A failed step leaves the ray transferred, moved onto the surface from
 // status 3 on, never refracted. The lane steps (surface_lanes.inc) follow this line by line.
@@ -244,6 +224,19 @@ struct SingleLane {
     return status[0] != kPassed;
   }
   RayState rayOf(int) const { return ray; }
+  // The plate with the ray's measured angles. A crystal index that gives no real phase makes
+  // the ray lost.
+  void passPlate(const SavartPlate& plate, bool withPlate, float* weight, TraceResult* result) {
+    result->plateAngles = measurePlateAngles(plate, ray);
+    if (!withPlate) return;
+    result->delta = plateRetardance(plate, result->plateAngles);
+    result->plateReached = true;
+    weighByPhase(result->delta, *weight);
+    if (!std::isfinite(result->delta)) {
+      result->delta = 0;
+      *weight = 0;
+    }
+  }
 };
 
 // The three passes for a set of lanes. A lane ends its events at its first overlap; each loss
@@ -283,10 +276,7 @@ void tracePasses(const TracePlan& plan, LaneSet& lanes, float* weights, bool wit
   }
   const int systemSteps = static_cast<int>(plan.system.size());
   for (int s = 0; s < systemSteps; ++s) {
-    if (s == plan.plateStep) {
-      measurePlateAngles(plan.plate, lanes, results);
-      if (withPlate) passPlate(plan.plate, count, weights, results);
-    }
+    if (s == plan.plateStep) lanes.passPlate(plan.plate, withPlate, weights, results);
     if (!lanes.step(plan.system[s], false, status)) continue;
     for (int l = 0; l < count; ++l) {
       if (status[l] != kPassed) noteFailure(l);
@@ -347,11 +337,18 @@ struct VectorLanes {
   RayLanes& lanes;
   int lanesUsed;
   bool avx2;
+  PlateLanes& plate;
   int count() const { return lanesUsed; }
   bool step(const SurfaceStep& s, bool reflect, int16_t* status) {
     return stepLaneVectors(lanes, (lanesUsed + 3) / 4, s, reflect, status, avx2);
   }
   RayState rayOf(int l) const { return lanes.ray(l); }
+  // The plate's results stay in its lanes, for RayBatch to hand out.
+  void passPlate(const SavartPlate& p, bool withPlate, float* weights, TraceResult*) {
+    passPlateLanes(lanes, (lanesUsed + 3) / 4, p, withPlate, weights, plate, avx2);
+    plate.measured = true;
+    plate.reached = withPlate;
+  }
 };
 
 // One lane's losses as traceRay reports them.
@@ -379,6 +376,8 @@ void RayBatch::trace(int count, bool withPlate) {
     results_[l] = TraceResult{};
     lossCount_[l] = 0;
   }
+  plate_.measured = false;
+  plate_.reached = false;
   const auto noteLoss = [&](int l, int16_t status) {
     losses_[l * steps + lossCount_[l]++] = status;
   };
@@ -388,21 +387,42 @@ void RayBatch::trace(int count, bool withPlate) {
       LaneLosses report(losses_.data() + l * steps, lossCount_[l]);
       results_[l] = traceRay(plan_, alone, weights_[l], withPlate, &report);
       start(l, alone, weights_[l]);
+      keepPlateOf(l, results_[l]);
     }
     return;
   }
   // The lanes after the last ray up to the end of its vector trace an axial ray for nothing.
   for (int l = count; l % 4 != 0; ++l) start(l, RayState{}, 0);
-  VectorLanes lanes{lanes_, count, avx2_};
+  VectorLanes lanes{lanes_, count, avx2_, plate_};
   tracePasses(plan_, lanes, weights_, withPlate, results_, noteLoss);
+}
+
+// A ray traced alone leaves its plate results in the plate's lanes, as the vector lanes do.
+// Its angles are zero where it met no plate.
+void RayBatch::keepPlateOf(int lane, const TraceResult& result) {
+  plate_.s[lane] = result.plateAngles.s;
+  plate_.cosPsi[lane] = result.plateAngles.cosPsi;
+  plate_.sinPsi[lane] = result.plateAngles.sinPsi;
+  plate_.delta[lane] = result.delta;
+  plate_.measured = true;
+  plate_.reached = result.plateReached;
+}
+
+void RayBatch::storeLandings(int count, float* x, float* y) const {
+  storedCoordinates(lanes_.P1, count, x, avx2_);
+  storedCoordinates(lanes_.P2, count, y, avx2_);
 }
 
 TraceResult RayBatch::finish(int lane, ReturnPassReport* report) const {
   if (report) {
-    const size_t first = lane * plan_.backward.size();
-    for (int k = 0; k < lossCount_[lane]; ++k) report->rayLost(losses_[first + k]);
+    const int16_t* losses = lossesOf(lane);
+    for (int k = 0; k < lossCount_[lane]; ++k) report->rayLost(losses[k]);
   }
-  return results_[lane];
+  TraceResult result = results_[lane];
+  result.plateReached = plate_.reached;
+  result.delta = delta(lane);
+  result.plateAngles = plateAngles(lane);
+  return result;
 }
 
 }  // namespace pk

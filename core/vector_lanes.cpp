@@ -1,5 +1,6 @@
 #include "core/vector_lanes.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "core/ray_batch.h"
@@ -23,6 +24,9 @@ struct Vec {
     for (int k = 0; k < 4; ++k) p[k] = v[k];
   }
   void storeAnywhere(double* p) const { store(p); }
+  void storeFloats(float* p) const {
+    for (int k = 0; k < 4; ++k) p[k] = static_cast<float>(v[k]);
+  }
 };
 
 struct Mask {
@@ -60,6 +64,15 @@ Mask operator<(Vec a, Vec b) {
 Mask operator>(Vec a, Vec b) {
   return compared(a, b, [](double x, double y) { return x > y; });
 }
+Mask operator<=(Vec a, Vec b) {
+  return compared(a, b, [](double x, double y) { return x <= y; });
+}
+Mask operator>=(Vec a, Vec b) {
+  return compared(a, b, [](double x, double y) { return x >= y; });
+}
+Mask operator==(Vec a, Vec b) {
+  return compared(a, b, [](double x, double y) { return x == y; });
+}
 Vec sqrt(Vec a) {
   for (double& x : a.v) x = std::sqrt(x);
   return a;
@@ -77,9 +90,18 @@ Mask notFinite(Vec a) {
   for (int k = 0; k < 4; ++k) r.on[k] = !std::isfinite(a.v[k]);
   return r;
 }
+Mask signBit(Vec a) {
+  Mask r;
+  for (int k = 0; k < 4; ++k) r.on[k] = std::signbit(a.v[k]);
+  return r;
+}
 Vec select(Mask m, Vec a, Vec b) {
   for (int k = 0; k < 4; ++k) b.v[k] = m.on[k] ? a.v[k] : b.v[k];
   return b;
+}
+Vec atLeastZero(Vec a) {
+  for (double& x : a.v) x = x < 0 ? 0 : x;
+  return a;
 }
 Mask allLanes() {
   return {{true, true, true, true}};
@@ -106,11 +128,16 @@ int bits(Mask m) {
 // The kernels are included as text, once here after the portable Vec and Mask and once
 // below after the AVX2 ones inside the region built for AVX2: one source holds every formula
 // for both kinds of lanes, and each copy is compiled with its own instructions. The .inc
-// files need from Vec: all, load, fromFloats, store, storeAnywhere, + - * /, < >, sqrt,
-// negated, rounded, notFinite and select; from Mask: allLanes, noLanes, either, both,
-// butNot and bits.
+// files need from Vec: all, load, fromFloats, store, storeAnywhere, storeFloats, + - * /,
+// < > <= >= ==, sqrt, negated, rounded, atLeastZero, notFinite, signBit and select; from
+// Mask: allLanes, noLanes, either, both, butNot and bits; and PK_LANE_STAGE, how a stage of
+// the surface step is inlined.
+#define PK_LANE_STAGE inline
+#include "core/landing_lanes.inc"
+#include "core/plate_lanes.inc"
 #include "core/raster_lanes.inc"
 #include "core/surface_lanes.inc"
+#undef PK_LANE_STAGE
 
 }  // namespace
 }  // namespace portable_lanes
@@ -135,10 +162,14 @@ struct Vec {
   static Vec fromFloats(const float* p) { return {_mm256_cvtps_pd(_mm_loadu_ps(p))}; }
   void store(double* p) const { _mm256_store_pd(p, v); }
   void storeAnywhere(double* p) const { _mm256_storeu_pd(p, v); }
+  // Each lane rounded to the nearest float in the current rounding mode, as a conversion does.
+  void storeFloats(float* p) const { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
 };
 
+// A lane is on where its sign bit is set, the one bit that blendv and movemask read; the
+// comparisons set all of its bits.
 struct Mask {
-  __m256d on;  // all bits set in a lane that is on
+  __m256d on;
 };
 
 Vec operator+(Vec a, Vec b) {
@@ -160,6 +191,15 @@ Mask operator<(Vec a, Vec b) {
 Mask operator>(Vec a, Vec b) {
   return {_mm256_cmp_pd(a.v, b.v, _CMP_GT_OQ)};
 }
+Mask operator<=(Vec a, Vec b) {
+  return {_mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ)};
+}
+Mask operator>=(Vec a, Vec b) {
+  return {_mm256_cmp_pd(a.v, b.v, _CMP_GE_OQ)};
+}
+Mask operator==(Vec a, Vec b) {
+  return {_mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ)};
+}
 Vec sqrt(Vec a) {
   return {_mm256_sqrt_pd(a.v)};
 }
@@ -175,8 +215,17 @@ Mask notFinite(Vec a) {
   const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v);
   return {_mm256_cmp_pd(magnitude, _mm256_set1_pd(INFINITY), _CMP_NLT_UQ)};
 }
+// The lanes' own sign bits are the mask: only they are read.
+Mask signBit(Vec a) {
+  return {a.v};
+}
 Vec select(Mask m, Vec a, Vec b) {
   return {_mm256_blendv_pd(b.v, a.v, m.on)};
+}
+// max(0, x) keeps its second operand unless the first is greater: x itself where x is NaN or
+// a zero of either sign, as x < 0 ? 0 : x does.
+Vec atLeastZero(Vec a) {
+  return {_mm256_max_pd(_mm256_setzero_pd(), a.v)};
 }
 Mask allLanes() {
   return {_mm256_castsi256_pd(_mm256_set1_epi64x(-1))};
@@ -197,8 +246,14 @@ int bits(Mask m) {
   return _mm256_movemask_pd(m.on);
 }
 
+// The stages of the surface step are inlined into its loops, whatever their size, so that
+// the vector values stay in registers.
+#define PK_LANE_STAGE __attribute__((always_inline)) inline
+#include "core/landing_lanes.inc"
+#include "core/plate_lanes.inc"
 #include "core/raster_lanes.inc"
 #include "core/surface_lanes.inc"
+#undef PK_LANE_STAGE
 
 }  // namespace
 }  // namespace avx2_lanes
@@ -226,6 +281,25 @@ bool stepLaneVectors(RayLanes& lanes, int vectors, const SurfaceStep& step, bool
                      int16_t* status, bool avx2) {
   if (avx2) return avx2_lanes::stepAll(lanes, vectors, step, reflect, status);
   return portable_lanes::stepAll(lanes, vectors, step, reflect, status);
+}
+
+void passPlateLanes(const RayLanes& lanes, int vectors, const SavartPlate& plate, bool withPhase,
+                    float* weights, PlateLanes& out, bool avx2) {
+  if (avx2) {
+    avx2_lanes::plateAll(lanes, vectors, plate, withPhase, weights, out);
+  } else {
+    portable_lanes::plateAll(lanes, vectors, plate, withPhase, weights, out);
+  }
+}
+
+void storedCoordinates(const double* values, int count, float* out, bool avx2) {
+  const int vectors = count / 4;
+  if (avx2) {
+    avx2_lanes::storedCoordinateVectors(values, vectors, out);
+  } else {
+    portable_lanes::storedCoordinateVectors(values, vectors, out);
+  }
+  for (int k = 4 * vectors; k < count; ++k) out[k] = storedCoordinate(values[k]);
 }
 
 void roundedCellCoordinates(const float* values, int count, double a, float w, double* out,

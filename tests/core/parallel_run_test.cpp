@@ -236,9 +236,10 @@ std::vector<std::string> traceReportsRayByRay(const RunCase& c) {
   return log.lines;
 }
 
-bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
+template <typename T>
+bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
   return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 TEST(ParallelRun, EveryThreadCountAndLanePathWritesTheFilesAndReportsOfThePlainRun) {
@@ -396,8 +397,11 @@ TEST(ParallelRun, TracedBundleOnThreadsIsThePlainOne) {
       EXPECT_EQ(fast.lossStart, plain.lossStart);
       EXPECT_EQ(fast.losses, plain.losses);
       EXPECT_EQ(fast.overlapRayLosses, plain.overlapRayLosses);
-      EXPECT_EQ(fast.plateAngles.size(),
-                angles == PlateAngleKeeping::Keep ? plain.plateAngles.size() : 0u);
+      if (angles == PlateAngleKeeping::Keep) {
+        EXPECT_TRUE(sameBits(fast.plateAngles, plain.plateAngles));
+      } else {
+        EXPECT_TRUE(fast.plateAngles.empty());
+      }
       ASSERT_EQ(fast.overlap.has_value(), plain.overlap.has_value());
       if (plain.overlap) {
         EXPECT_EQ(fast.overlap->surface, plain.overlap->surface);

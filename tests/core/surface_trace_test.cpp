@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "core/bundle_grid.h"
 #include "core/optics_data_set.h"
 #include "core/ray_batch.h"
+#include "core/vector_lanes.h"
 #include "tests/support/fixed_optics.h"
 
 namespace pk {
@@ -256,6 +259,30 @@ TEST(SurfaceTrace, StoredCoordinatesAreTheNearestFloatAndAlwaysFinite) {
   EXPECT_EQ(storedCoordinate(1e300), FLT_MAX);
   EXPECT_EQ(storedCoordinate(-INFINITY), -FLT_MAX);
   EXPECT_EQ(storedCoordinate(NAN), 0);
+  // The lanes keep the rule bit for bit: whole vectors and the lanes after them.
+  alignas(32) const double values[] = {0.1,
+                                       -60.4,
+                                       1e300,
+                                       -INFINITY,
+                                       NAN,
+                                       -NAN,
+                                       INFINITY,
+                                       -0.0,
+                                       FLT_MAX,
+                                       std::nextafter(static_cast<double>(FLT_MAX), INFINITY),
+                                       -3.4028235677973366e38,
+                                       1e-40,
+                                       -1e-300,
+                                       FLT_MIN / 3};
+  constexpr int kCount = static_cast<int>(std::size(values));
+  for (const bool avx2 : {false, hasAvx2Lanes()}) {
+    float stored[kCount];
+    storedCoordinates(values, kCount, stored, avx2);
+    for (int k = 0; k < kCount; ++k) {
+      const float expected = storedCoordinate(values[k]);
+      EXPECT_EQ(std::memcmp(&stored[k], &expected, sizeof expected), 0) << k << " " << avx2;
+    }
+  }
 }
 
 TEST(SurfaceTrace, IntersectionBehindThePreviousVertexIsAnOverlap) {
@@ -516,6 +543,17 @@ bool sameBits(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+void expectSameRay(const RayState& got, const RayState& want, bool (*same)(double, double)) {
+  for (const auto& [g, w] : {std::pair{got.P1, want.P1},
+                             {got.P2, want.P2},
+                             {got.P3, want.P3},
+                             {got.D1, want.D1},
+                             {got.D2, want.D2},
+                             {got.D3, want.D3}}) {
+    EXPECT_TRUE(same(g, w)) << g << " " << w;
+  }
+}
+
 // What a batch path left in a lane, against the ray traced alone.
 void expectLaneAsAlone(const RayBatch& batch, int lane, const RayState& alone, float aloneWeight,
                        const TraceResult& expected, const LossList& aloneLosses) {
@@ -527,17 +565,12 @@ void expectLaneAsAlone(const RayBatch& batch, int lane, const RayState& alone, f
   EXPECT_EQ(result.firstFailure, expected.firstFailure);
   EXPECT_EQ(result.plateReached, expected.plateReached);
   EXPECT_TRUE(sameBits(result.delta, expected.delta));
+  EXPECT_TRUE(sameBits(result.plateAngles.s, expected.plateAngles.s));
+  EXPECT_TRUE(sameBits(result.plateAngles.cosPsi, expected.plateAngles.cosPsi));
+  EXPECT_TRUE(sameBits(result.plateAngles.sinPsi, expected.plateAngles.sinPsi));
   const float weight = batch.weight(lane);
   EXPECT_TRUE(std::memcmp(&aloneWeight, &weight, sizeof weight) == 0);
-  const RayState ray = batch.ray(lane);
-  for (const auto& [got, want] : {std::pair{ray.P1, alone.P1},
-                                  {ray.P2, alone.P2},
-                                  {ray.P3, alone.P3},
-                                  {ray.D1, alone.D1},
-                                  {ray.D2, alone.D2},
-                                  {ray.D3, alone.D3}}) {
-    EXPECT_TRUE(sameBits(got, want)) << got << " " << want;
-  }
+  expectSameRay(batch.ray(lane), alone, sameBits);
 }
 
 const LanePath kBatchPaths[] = {LanePath::Widest, LanePath::Portable, LanePath::OneRay};
@@ -647,6 +680,136 @@ TEST(SurfaceTrace, LanesLoseRaysInEveryWayAsASingleRay) {
     }
   }
   for (int status = 0; status <= 4; ++status) EXPECT_GT(statuses[status], 30) << status;
+}
+
+// Equal bits, or both NaN: the payload of a NaN is the processor's choice.
+bool sameValue(double a, double b) {
+  return sameBits(a, b) || (std::isnan(a) && std::isnan(b));
+}
+
+// The vector steps against the single-ray step at the edges of the quick test for a vector
+// that passes in every lane: no aperture (an infinite t must still miss), an aperture that is
+// NaN, rays running backwards or along the surface, zeros of both signs, infinite and NaN
+// coordinates. Every lane gets the single ray's status and values, in both kinds of lanes, for
+// a whole batch and for fewer vectors than the stages are staggered by.
+TEST(SurfaceTrace, VectorStepsKeepTheSingleRayStepAtEveryEdge) {
+  SurfaceStep negativeZeroAxis = tiltedStep(0, -0.2, 1.3, 4, 0);
+  negativeZeroAxis.N1 = -0.0;
+  negativeZeroAxis.N2 = -0.0;
+  const struct {
+    SurfaceStep step;
+    bool reflect;
+  } steps[] = {
+      {planeStep(2, 1.5, INFINITY), false},        {planeStep(2, 1, INFINITY), true},
+      {tiltedStep(1, 0.1, 0.7, NAN, 3), false},    {negativeZeroAxis, false},
+      {tiltedStep(-1, 0, 1.2, 100, 0), false},     {tiltedStep(3, 0.05, 2.0, 1e6, 10), false},
+      {tiltedStep(0, -0.3, 1, INFINITY, 5), true}, {tiltedStep(1, 0, 0.8, 0, 0), false},
+  };
+  const double positions[] = {0, -0.0, 1.5, -3, 1e300, NAN, INFINITY};
+  const RayState directions[] = {
+      {0, 0, 0, 0, 0, 1},    {0, 0, 0, 0.6, 0, 0.8},    {0, 0, 0, 0, -0.6, -0.8},
+      {0, 0, 0, 1, 0, 0},    {0, 0, 0, -0.0, -0.0, -1}, {0, 0, 0, 0.36, 0.48, 0.8},
+      {0, 0, 0, 0, 0, -0.0}, {0, 0, 0, 0.8, 0.6, -0.0}, {0, 0, 0, -0.48, 0.6, 0.64}};
+  std::vector<RayState> rays;
+  for (const double p1 : positions) {
+    for (const double p2 : positions) {
+      for (const RayState& direction : directions) {
+        RayState ray = direction;
+        ray.P1 = p1;
+        ray.P2 = p2;
+        ray.P3 = p1 == 1.5 ? -0.0 : 0.25;
+        rays.push_back(ray);
+      }
+    }
+  }
+  int statuses[5] = {};
+  for (const bool avx2 : {hasAvx2Lanes(), false}) {
+    for (const auto& [step, reflect] : steps) {
+      for (size_t first = 0; first < rays.size(); first += kRayBatch) {
+        // Every batch of the rays, then the same rays in fewer vectors than the stagger needs.
+        for (const int vectors : {kRayBatch / 4, 2}) {
+          const int count = std::min<int>(4 * vectors, static_cast<int>(rays.size() - first));
+          RayLanes lanes;
+          for (int l = 0; l < 4 * vectors; ++l) lanes.set(l, rays[first + std::min(l, count - 1)]);
+          int16_t status[kRayBatch];
+          const bool anyFailed = stepLaneVectors(lanes, vectors, step, reflect, status, avx2);
+          bool failed = false;
+          for (int l = 0; l < count; ++l) {
+            SCOPED_TRACE(::testing::Message() << "avx2 " << avx2 << " ray " << first + l);
+            RayState alone = rays[first + l];
+            const int16_t want =
+                reflect ? reflectAtSurface(alone, step) : refractAtSurface(alone, step);
+            EXPECT_EQ(status[l], want);
+            failed |= want != kPassed;
+            ++statuses[want];
+            expectSameRay(lanes.ray(l), alone, sameValue);
+          }
+          // The lanes after the last ray repeat it.
+          EXPECT_EQ(anyFailed, failed);
+        }
+      }
+    }
+  }
+  for (int status = 0; status <= 4; ++status) EXPECT_GT(statuses[status], 30) << status;
+}
+
+// The plate's guards lane by lane as for the ray alone: directions along the plate's normal
+// both ways and a rounding beyond, on the negative x axis with either zero, with no azimuth,
+// not finite, and a crystal that gives sideways rays no real phase; in a batch of two vectors
+// and a part, an untilted and a tilted plate, with and without the phase.
+TEST(SurfaceTrace, PlateLanesGuardTheirAnglesAsASingleRay) {
+  const double above1 = std::nextafter(1.0, 2.0);
+  const std::vector<RayState> rays = {
+      heading(0, 0, 1),
+      heading(0, 0, -1),
+      heading(0, 0, above1),
+      heading(0, 0, -above1),
+      heading(-0.6, 0, 0.8),
+      heading(-0.6, -0.0, 0.8),
+      heading(0.6, -0.0, 0.8),
+      heading(-0.0, 0, 1),
+      heading(-0.0, -0.0, -1),
+      heading(1, 0, 0),
+      heading(0, -1, 0),
+      heading(NAN, 0, 1),
+      heading(0.3, 0.4, NAN),
+      heading(0.8, 0.36, 0.48),
+      heading(-0.36, 0.8, -0.48),
+      heading(-0.48, -0.6, 0.64),
+      heading(0.01, -0.02, 0.99975),
+      heading(0, 0.1, 0.99498743710662),
+  };
+  ASSERT_GT(rays.size(), 16u);
+  for (const double tiltDegrees : {0.0, 3.0}) {
+    OpticsDataSet optics = test::fixedOptics();
+    optics.dezentr[optics.savartSurface].tilt = tiltDegrees * kDegree;
+    optics.dezentr[optics.savartSurface].azimuth = 120 * kDegree;
+    TracePlan plan;
+    plan.system = {tiltedStep(1, 0, 1, 1e12, 0)};
+    plan.plateStep = 0;
+    plan.plate = loadSavartPlate(optics, 1.6, 0.6, 550e-6);
+    for (const LanePath path : kBatchPaths) {
+      for (const bool withPlate : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "tilt " << tiltDegrees << " path "
+                                          << static_cast<int>(path) << " plate " << withPlate);
+        RayBatch batch(plan, path);
+        const int count = static_cast<int>(rays.size());
+        for (int l = 0; l < count; ++l) batch.start(l, rays[l], 0.75f);
+        batch.trace(count, withPlate);
+        int noPhase = 0;
+        for (int l = 0; l < count; ++l) {
+          SCOPED_TRACE(l);
+          RayState alone = rays[l];
+          float weight = 0.75f;
+          LossList losses;
+          const TraceResult expected = traceRay(plan, alone, weight, withPlate, &losses);
+          expectLaneAsAlone(batch, l, alone, weight, expected, losses);
+          noPhase += withPlate && std::isnan(plateRetardance(plan.plate, expected.plateAngles));
+        }
+        EXPECT_EQ(noPhase > 0, withPlate);
+      }
+    }
+  }
 }
 
 }  // namespace
