@@ -10,7 +10,7 @@
 # make fuzz - every fuzz harness for FUZZ_SECONDS (default 300), then FUZZ_SCRIPTS random
 #             key scripts (default 5000, a new seed each time) under ASan/UBSan
 
-PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev libgmock-dev \
+PACKAGES := cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libgtest-dev libgmock-dev \
             libbenchmark-dev libcli11-dev unifont xvfb xauth xdotool x11-utils hyperfine \
             scdoc man-db dpkg-dev file desktop-file-utils imagemagick \
             pybind11-dev python3-dev python3-numpy python3-pytest python3-matplotlib \

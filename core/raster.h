@@ -13,6 +13,7 @@ namespace pk {
 
 class DataFields;
 class RunObserver;
+class WorkerPool;
 
 // Every ray computation uses a raster of 101 x 101 cells.
 inline constexpr int32_t kRasterSize = 101;
@@ -34,10 +35,11 @@ struct ConvertedRaster {
 };
 
 // The whole conversion at the end of a ray computation: the raster size in paramet.dat, a new
-// raster.dat, the optional resizing, accumulation and normalisation, from the rays in memory.
+// raster.dat, the optional resizing, accumulation and normalisation, from the rays in memory,
+// on the pool's threads.
 ConvertedRaster convertToRaster(DataFields& fields, const RayLandings& rays, int16_t ringCount,
                                 Dimensioning dimensioning, RunState& run, RunObserver& observer,
-                                LanePath lanes = LanePath::Widest);
+                                WorkerPool& workers, LanePath lanes = LanePath::Widest);
 
 // raster.dat while a run builds it: record n j + i of cell (i, j) in memory. A write behind
 // the end of the field as created goes to the field at once, in its turn, as the element
@@ -55,10 +57,16 @@ class RasterCells {
   // the field as created and go to it at once.
   void setAt(int32_t record, float value, int16_t site) {
     cells_[static_cast<size_t>(record)] = value;
-    if (record > n_ * n_) writeBeyondCreated(record, value, site);
+    if (writtenAtOnce(record)) writeBeyondCreated(record, value, site);
   }
+  bool writtenAtOnce(int32_t record) const { return record > n_ * n_; }
   // Divides the cells of column i by max, j from 1 to n, each as setAt does.
   void divideColumn(int32_t i, float max, int16_t site);
+  // Writes the top row's cells divided by max, all behind the field as created, in one
+  // transfer, leaving the cells in memory as they are; false where the transfer failed.
+  bool writeTopRowDividedBy(float max);
+  // Divides every cell in memory by max.
+  void divideInMemory(float max);
   // Writes the cells of the field as created; a failure at site.
   void store(int16_t site);
   // The same after a failed write, which alone is told.
@@ -74,11 +82,12 @@ class RasterCells {
 };
 
 // Adds every ray's weight into its cell of a receiver of half edge a and cell width w, in
-// ray order (the cells found in the given lanes); returns the largest cell value afterwards.
+// ray order (the cells found in the given lanes); returns the largest sum on the way.
+// The cells of the rays are found on the pool's threads; the sums are taken after.
 float accumulateRaster(const RayLandings& rays, RasterCells& cells, double a, float w,
-                       LanePath lanes = LanePath::Widest);
+                       WorkerPool& workers, LanePath lanes = LanePath::Widest);
 
-// Divides every cell by max.
+// Divides every cell by max, as column after column, j from 1 to n, would.
 void normaliseRaster(RasterCells& cells, float max);
 // Divides every cell of the open raster.dat by max: all cells read, then written in one
 // transfer (see DataFields::writeSingles), with the codes and sites of the element transfers.

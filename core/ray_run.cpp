@@ -145,9 +145,13 @@ RunOutcome finishRun(DataFields& fields, const RunSetup& setup, const TracedBund
   outcome.receiverHalfEdge = kSystemReceiverHalfEdge;
   outcome.overlap = replayTrace(fields, setup, run, bundle, observer);
   if (outcome.overlap) return outcome;
-  ConvertedRaster raster =
-      convertToRaster(fields, {bundle.x, bundle.y, bundle.weight}, setup.grid.ringCount,
-                      setup.options.dimensioning, run, observer, setup.lanes);
+  // Without the run's pool the raster is made on the calling thread: a stored run starts
+  // threads for its per-ray writes alone (a pool of all threads for the raster cost Run.write
+  // in Python more than it saved).
+  WorkerPool alone(1);
+  ConvertedRaster raster = convertToRaster(
+      fields, {bundle.x, bundle.y, bundle.weight}, setup.grid.ringCount, setup.options.dimensioning,
+      run, observer, setup.workers != nullptr ? *setup.workers : alone, setup.lanes);
   outcome.receiverHalfEdge = raster.receiverHalfEdge;
   outcome.raster = std::move(raster.cells);
   return outcome;

@@ -11,13 +11,19 @@
 namespace pk {
 
 enum class LanePath;  // see trace_outcome.h
+class WorkerPool;
 
 // The half edge the dimensioning gives the rays landing at x, y: when resized, one more than
 // their farthest coordinate to the nearest integer (halves to even; a coordinate that is not
-// a number is passed over); else the system's receiver.
+// a number is passed over); else the system's receiver. The farthest coordinate is looked for
+// on the pool's threads, or on the calling thread alone.
+double receiverHalfEdgeOf(Dimensioning dimensioning, const std::vector<float>& x,
+                          const std::vector<float>& y, WorkerPool& workers);
 double receiverHalfEdgeOf(Dimensioning dimensioning, const std::vector<float>& x,
                           const std::vector<float>& y);
 // The resized half edge of the rays landing at x, y.
+double resizedHalfEdge(const std::vector<float>& x, const std::vector<float>& y,
+                       WorkerPool& workers);
 double resizedHalfEdge(const std::vector<float>& x, const std::vector<float>& y);
 
 // The intensity raster's cell width: 2a / (n - 1) as a 32-bit float.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -13,8 +14,10 @@
 #include "core/phase_raster.h"
 #include "core/raster.h"
 #include "core/ray_run.h"
+#include "core/receiver_cells.h"
 #include "core/run_parameters.h"
 #include "core/trace_plan.h"
+#include "core/worker_threads.h"
 #include "tests/support/scratch_directory.h"
 
 namespace pk {
@@ -148,6 +151,21 @@ TEST(RasterMaps, RunStoredFromTracedRaysIsTheComputedRun) {
           << name;
     }
   }
+}
+
+// The farthest landing point decides the resized receiver wherever it lies among the rays and
+// however many threads look for it; a coordinate that is not a number is passed over.
+TEST(RasterMaps, ResizedHalfEdgeOnEveryThreadCount) {
+  std::vector<float> x(70001, 1.5f), y(70001, -2.0f);
+  x[40000] = std::nanf("");
+  y[12] = std::nanf("");
+  y[69999] = -250.5f;  // halves to even: 250
+  for (const int threads : {1, 2, 5}) {
+    WorkerPool workers(threads);
+    EXPECT_EQ(resizedHalfEdge(x, y, workers), 251.0) << threads;
+  }
+  EXPECT_EQ(resizedHalfEdge(x, y), 251.0);
+  EXPECT_EQ(resizedHalfEdge({}, {}), 1.0);
 }
 
 TEST(RasterMaps, CellsOfCoordinatesOnAReceiverOf120) {

@@ -39,6 +39,28 @@ TEST(Raster, LandingsFallIntoTheCellsAroundTheirCentres) {
   EXPECT_EQ(file[101 * 1 + 101 - 1], 0.125f);
 }
 
+// Every cell sums its rays in ray order, whether they come one after the other or between
+// others; the largest value is the largest sum met on the way, which a cell may not keep
+// (a weight below zero, or one that is not a number).
+TEST(Raster, CellsSumTheirRaysInRayOrderAndTheLargestSumOnTheWayIsKept) {
+  const float nan = std::nanf("");
+  const std::vector<Landing> landings = {
+      {0, 0, 1},         {0, 0, 2},           // cell (51, 51): 3
+      {2.4f, 0, 2.5f},   {0, 0, nan},         // cell (52, 51): 2.5; (51, 51) is no number now
+      {2.4f, 0, -2},     {0, 0, 5},           // (52, 51): 0.5
+      {0, 119.9f, 0.5f}, {0, 119.9f, 0.25f},  // cell (51, 101), behind the field as created
+      {2.4f, 0, 0.125f}, {0, 0, 0}};
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    RasterRun run(landings, {9});
+    run.createRaster();
+    EXPECT_EQ(run.accumulate(threads), 3.0f);
+    EXPECT_TRUE(std::isnan(run.cell(51, 51)));
+    EXPECT_EQ(run.cell(52, 51), 0.625f);
+    EXPECT_EQ(run.cell(51, 101), 0.75f);
+  }
+}
+
 // Landing points that are not numbers lie on no cell (the trace stores none, but the fields
 // are files).
 TEST(Raster, LandingsThatAreNotNumbersFallIntoNoCell) {

@@ -10,6 +10,7 @@
 #include "core/raster.h"
 #include "core/ray_run.h"
 #include "core/run_directory.h"
+#include "core/worker_threads.h"
 #include "tests/support/fixed_optics.h"
 #include "tests/support/run_parts.h"
 #include "tests/support/scratch_directory.h"
@@ -77,16 +78,18 @@ class RasterRun {
   // The receiver the landings were written for.
   double halfEdge() const { return state_.optics.receiverHalfEdge; }
   RayLandings landings() const { return {x_, y_, weight_}; }
-  // The accumulation into the raster created before, stored in it.
-  float accumulate(LanePath lanes = LanePath::Widest) {
+  // The accumulation into the raster created before, on that many threads, stored in it.
+  float accumulate(int threads = 1) {
     RasterCells cells(fields(), state_.run.rasterFile, kRasterSize);
-    const float max = accumulateRaster(landings(), cells, halfEdge(), kCellWidth, lanes);
+    WorkerPool workers(threads);
+    const float max = accumulateRaster(landings(), cells, halfEdge(), kCellWidth, workers);
     cells.store(115);
     return max;
   }
   ConvertedRaster converted(Dimensioning dimensioning, RunObserver& observer) {
+    WorkerPool workers(1);
     return convertToRaster(fields(), landings(), state_.grid.ringCount, dimensioning, state_.run,
-                           observer);
+                           observer, workers);
   }
   double convert(Dimensioning dimensioning, RunObserver& observer) {
     return converted(dimensioning, observer).receiverHalfEdge;
