@@ -81,12 +81,9 @@ class RayBatch {
   void trace(int count, bool withPlate);
   RayState ray(int lane) const { return lanes_.ray(lane); }
   float weight(int lane) const { return weights_[lane]; }
-  // Lane l's result; its return-pass losses go to report first, in their order.
-  TraceResult finish(int lane, ReturnPassReport* report) const;
-
   // The landing points of the first `count` lanes as the data fields hold them.
   void storeLandings(int count, float* x, float* y) const;
-  // The parts of lane l's result one by one, for a whole batch taken at once.
+  // The parts of lane l's result, for a whole batch taken at once.
   SurfaceOverlap overlap(int lane) const { return results_[lane].overlap; }
   int16_t firstFailure(int lane) const { return results_[lane].firstFailure; }
   bool plateReached() const { return plate_.reached; }

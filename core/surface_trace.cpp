@@ -413,16 +413,4 @@ void RayBatch::storeLandings(int count, float* x, float* y) const {
   storedCoordinates(lanes_.P2, count, y, avx2_);
 }
 
-TraceResult RayBatch::finish(int lane, ReturnPassReport* report) const {
-  if (report) {
-    const int16_t* losses = lossesOf(lane);
-    for (int k = 0; k < lossCount_[lane]; ++k) report->rayLost(losses[k]);
-  }
-  TraceResult result = results_[lane];
-  result.plateReached = plate_.reached;
-  result.delta = delta(lane);
-  result.plateAngles = plateAngles(lane);
-  return result;
-}
-
 }  // namespace pk

@@ -557,8 +557,15 @@ void expectSameRay(const RayState& got, const RayState& want, bool (*same)(doubl
 // What a batch path left in a lane, against the ray traced alone.
 void expectLaneAsAlone(const RayBatch& batch, int lane, const RayState& alone, float aloneWeight,
                        const TraceResult& expected, const LossList& aloneLosses) {
+  // The lane's parts as the bundle takes them.
   LossList inBatch;
-  const TraceResult result = batch.finish(lane, &inBatch);
+  batch.appendLosses(lane, inBatch.statuses);
+  TraceResult result;
+  result.overlap = batch.overlap(lane);
+  result.firstFailure = batch.firstFailure(lane);
+  result.plateReached = batch.plateReached();
+  result.delta = batch.delta(lane);
+  result.plateAngles = batch.plateAngles(lane);
   EXPECT_EQ(inBatch.statuses, aloneLosses.statuses);
   EXPECT_EQ(result.overlap.surface, expected.overlap.surface);
   EXPECT_EQ(result.overlap.returnPass, expected.overlap.returnPass);
