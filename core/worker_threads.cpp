@@ -81,8 +81,9 @@ int threadsFor(int requested) {
   return std::max(1, processorsAvailable());
 }
 
-// The helper threads and what they wait on: the job posted last, which they join, until the
-// pool closes.
+// What the helper threads wait on: the job posted last, which they join, until the pool
+// closes. The helpers share it with the pool, so that each can end on its own after the pool
+// is gone.
 struct WorkerPool::Helpers {
   std::mutex mutex;
   std::condition_variable jobPosted;
@@ -91,7 +92,7 @@ struct WorkerPool::Helpers {
   uint64_t jobsPosted = 0;
   int helpersInJob = 0;
   bool closing = false;
-  std::vector<std::thread> threads;
+  int helpers = 0;
 
   // A helper's life: it joins every job posted while it waits. A job that ended before the
   // helper woke is passed over.
@@ -114,35 +115,38 @@ struct WorkerPool::Helpers {
   }
 };
 
-WorkerPool::WorkerPool(int threads) : helpers_(std::make_unique<Helpers>()) {
+WorkerPool::WorkerPool(int threads) : helpers_(std::make_shared<Helpers>()) {
   const int creator = ::sched_getcpu();
   const int helpersWanted = threadsFor(threads) - 1;
   for (int h = 0; h < helpersWanted; ++h) {
     try {
-      helpers_->threads.emplace_back([this, creator] { helpers_->serve(creator); });
+      std::thread([helpers = helpers_, creator] { helpers->serve(creator); }).detach();
     } catch (const std::system_error&) {
       break;  // fewer threads give the same results
     }
+    ++helpers_->helpers;
   }
 }
 
+// The helpers are told to end and left to it: waiting for each to end took a fresh process
+// of 15 threads about 0.5 ms, and no job is left to them (run returns once they have left its
+// job).
 WorkerPool::~WorkerPool() {
   {
     const std::lock_guard<std::mutex> lock(helpers_->mutex);
     helpers_->closing = true;
   }
   helpers_->jobPosted.notify_all();
-  for (std::thread& helper : helpers_->threads) helper.join();
 }
 
 int WorkerPool::threads() const {
-  return static_cast<int>(helpers_->threads.size()) + 1;
+  return helpers_->helpers + 1;
 }
 
 void WorkerPool::run(int count, const std::function<void(int)>& task) {
   Job job{task, count};
   Helpers& helpers = *helpers_;
-  const bool shared = !helpers.threads.empty() && count > 1;
+  const bool shared = helpers.helpers > 0 && count > 1;
   if (shared) {
     {
       const std::lock_guard<std::mutex> lock(helpers.mutex);

@@ -14,7 +14,8 @@ int threadsFor(int requested);
 // The helpers of one computation, started once and kept waiting between its jobs, so that a
 // run's jobs do not each start threads anew (in a fresh process that costs more than a job
 // of the smaller ones). Where threads cannot be started, the calling thread does every job
-// alone, with the same results.
+// alone, with the same results. Its helpers end on their own once it is destroyed; the
+// destructor does not wait for them.
 class WorkerPool {
  public:
   // For `threads` threads as threadsFor counts them, the calling thread among them.
@@ -33,7 +34,7 @@ class WorkerPool {
 
  private:
   struct Helpers;
-  std::unique_ptr<Helpers> helpers_;
+  std::shared_ptr<Helpers> helpers_;
 };
 
 // One job on up to `threads` threads started for it alone, as WorkerPool::run.

@@ -9,8 +9,13 @@
 
 namespace pk {
 
-GraphicsScreen::GraphicsScreen() : pixels_(kWidth * kHeight, 0) {
+GraphicsScreen::GraphicsScreen() {
   reset();
+}
+
+const std::vector<uint8_t>& GraphicsScreen::pixels() const {
+  static const std::vector<uint8_t> kBlank(kWidth * kHeight, 0);
+  return pixels_.empty() ? kBlank : pixels_;
 }
 
 Rgb6 GraphicsScreen::defaultColour(int index) {
@@ -29,7 +34,7 @@ void GraphicsScreen::reset() {
 
 void GraphicsScreen::clear() {
   // One memset: an instrumented build (the sanitizers, the fuzzer) checks each byte of a loop.
-  std::memset(pixels_.data(), 0, pixels_.size());
+  if (!pixels_.empty()) std::memset(pixels_.data(), 0, pixels_.size());
   for (auto& row : textLayer_) row.fill(' ');
   textRow_ = 1;
   textCol_ = 1;
@@ -42,11 +47,12 @@ void GraphicsScreen::setPalette(int index, int r, int g, int b) {
 
 void GraphicsScreen::setPixel(int x, int y, int colour) {
   if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return;
+  if (pixels_.empty()) pixels_.assign(kWidth * kHeight, 0);
   pixels_[y * kWidth + x] = static_cast<uint8_t>(colour & 15);
 }
 
 int GraphicsScreen::pixel(int x, int y) const {
-  if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return 0;
+  if (x < 0 || x >= kWidth || y < 0 || y >= kHeight || pixels_.empty()) return 0;
   return pixels_[y * kWidth + x];
 }
 
@@ -217,8 +223,10 @@ void GraphicsScreen::newLine() {
     return;
   }
   // Past the last row the whole screen moves up one text row.
-  std::copy(pixels_.begin() + 16 * kWidth, pixels_.end(), pixels_.begin());
-  std::fill(pixels_.end() - 16 * kWidth, pixels_.end(), 0);
+  if (!pixels_.empty()) {
+    std::copy(pixels_.begin() + 16 * kWidth, pixels_.end(), pixels_.begin());
+    std::fill(pixels_.end() - 16 * kWidth, pixels_.end(), 0);
+  }
   for (int r = 0; r + 1 < kTextRows; ++r) textLayer_[r] = textLayer_[r + 1];
   textLayer_[kTextRows - 1].fill(' ');
 }

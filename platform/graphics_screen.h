@@ -60,7 +60,8 @@ class GraphicsScreen {
   void eraseLastCharacter();                   // for line input with Backspace
   std::string textRowString(int row) const;    // the 80 characters of a text row
 
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Row after row, kWidth * kHeight of them.
+  const std::vector<uint8_t>& pixels() const;
 
  private:
   struct Point {
@@ -75,6 +76,8 @@ class GraphicsScreen {
   void drawLine(Point from, Point to, int colour);
   void drawGlyph(int row, int col, uint8_t ch);
 
+  // Empty until the first pixel is set: a screen that is never drawn on (the command line's
+  // run without a picture) costs no fresh pages for its 300 KB.
   std::vector<uint8_t> pixels_;
   std::array<Rgb6, 16> palette_;
   int vx1_ = 0, vy1_ = 0, vx2_ = kWidth - 1, vy2_ = kHeight - 1;

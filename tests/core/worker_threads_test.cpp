@@ -98,5 +98,16 @@ TEST(WorkerThreads, APoolRunsJobAfterJobEachTaskOnce) {
   EXPECT_EQ(after, 50);
 }
 
+// Pools made and dropped one after the other, as runs in one process do: a dropped pool's
+// helpers end on their own while the next pool works, and every job still runs each task once.
+TEST(WorkerThreads, PoolsDroppedRightAfterTheirJobLeaveTheNextOnesWhole) {
+  for (int p = 0; p < 40; ++p) {
+    std::vector<std::atomic<int>> runs(64);
+    WorkerPool pool(4);
+    pool.run(64, [&](int t) { ++runs[static_cast<size_t>(t)]; });
+    for (const std::atomic<int>& r : runs) ASSERT_EQ(r, 1) << p;
+  }
+}
+
 }  // namespace
 }  // namespace pk

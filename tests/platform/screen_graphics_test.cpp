@@ -21,6 +21,13 @@ void fill(GraphicsScreen& g, int colour) {
 }
 
 TEST(GraphicsScreenPixels, SetReadAndIgnoreOutside) {
+  // A screen never drawn on reads as a whole blank screen, scrolled or not.
+  GraphicsScreen blank;
+  for (int k = 0; k < 31; ++k) blank.newLine();
+  ASSERT_EQ(blank.pixels().size(), size_t{640 * 480});
+  EXPECT_EQ(countColour(blank, 0), 640 * 480);
+  EXPECT_EQ(blank.pixel(639, 479), 0);
+
   GraphicsScreen g;
   g.setPixel(0, 0, 15);
   g.setPixel(639, 479, 17);  // colours are taken modulo 16
