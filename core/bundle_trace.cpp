@@ -113,10 +113,11 @@ class StartingRays {
   int32_t count_ = 0;
 };
 
-// What a task found besides the per-ray arrays: the losses of its rays in ray order and its
-// first overlap, after which it keeps nothing.
+// What a task found besides the per-ray arrays: the losses of its rays in ray order with the
+// index of each one's ray, and its first overlap, after which it keeps nothing.
 struct TaskLosses {
   std::vector<int16_t> losses;
+  std::vector<int32_t> lossRays;
   int32_t overlapRay = INT32_MAX;
   SurfaceOverlap overlap;
   std::vector<int16_t> overlapRayLosses;
@@ -133,13 +134,12 @@ class BundleArrays {
         delta_(bundle.delta.data()),
         plateReached_(bundle.plateReached.data()),
         firstFailure_(bundle.firstFailure.data()),
-        plateAngles_(bundle.plateAngles.empty() ? nullptr : bundle.plateAngles.data()),
-        lossEnd_(bundle.lossStart.data() + 1) {}
+        plateAngles_(bundle.plateAngles.empty() ? nullptr : bundle.plateAngles.data()) {}
 
   // The results of the batch's first `count` lanes as rays r .. r + count - 1, their
-  // return-pass losses after those in losses; lossStart[r + 1] holds the losses of its task up
-  // to its own until the tasks are joined.
-  void keep(int32_t r, const RayBatch& batch, int count, std::vector<int16_t>& losses) const {
+  // return-pass losses after those in losses and their ray indices after those in lossRays.
+  void keep(int32_t r, const RayBatch& batch, int count, std::vector<int16_t>& losses,
+            std::vector<int32_t>& lossRays) const {
     batch.storeLandings(count, x_ + r, y_ + r);
     for (int l = 0; l < count; ++l) weight_[r + l] = batch.weight(l);
     for (int l = 0; l < count; ++l) delta_[r + l] = static_cast<float>(batch.delta(l));
@@ -148,14 +148,12 @@ class BundleArrays {
     if (plateAngles_ != nullptr) {
       for (int l = 0; l < count; ++l) plateAngles_[r + l] = batch.plateAngles(l);
     }
-    // Nearly every ray is lost nowhere: the ends are counted first, the losses taken after.
-    auto end = static_cast<int32_t>(losses.size());
     for (int l = 0; l < count; ++l) {
-      end += batch.lossCount(l);
-      lossEnd_[r + l] = end;
+      const int lost = batch.lossCount(l);
+      if (lost == 0) continue;  // as for nearly every ray
+      batch.appendLosses(l, losses);
+      lossRays.insert(lossRays.end(), static_cast<size_t>(lost), r + l);
     }
-    if (end == static_cast<int32_t>(losses.size())) return;
-    for (int l = 0; l < count; ++l) batch.appendLosses(l, losses);
   }
 
  private:
@@ -166,7 +164,6 @@ class BundleArrays {
   uint8_t* plateReached_;
   int16_t* firstFailure_;
   PlateAngles* plateAngles_;
-  int32_t* lossEnd_;
 };
 
 // The batch's lanes up to the first that met an overlap, or all of them.
@@ -189,7 +186,7 @@ void traceRays(const TracePlan& plan, const StartingRays& starts, int32_t first,
     cursor.startLanes(batch, count);
     batch.trace(count, true);
     const int kept = lanesBeforeOverlap(batch, count);
-    arrays.keep(r, batch, kept, task.losses);
+    arrays.keep(r, batch, kept, task.losses, task.lossRays);
     if (kept < count) {
       task.overlapRay = r + kept;
       task.overlap = batch.overlap(kept);
@@ -210,7 +207,6 @@ void keepOnly(TracedBundle& bundle, int32_t rays) {
   bundle.plateReached.resize(n);
   bundle.firstFailure.resize(n);
   if (!bundle.plateAngles.empty()) bundle.plateAngles.resize(n);
-  bundle.lossStart.resize(n + 1);
 }
 
 // The arrays' pages are mapped in slices that each fill one table of page entries (2 MB of
@@ -254,7 +250,6 @@ void allocateFor(TracedBundle& bundle, int32_t rays, WorkerPool& workers,
   make(bundle.y, n);
   make(bundle.weight, n);
   make(bundle.delta, n);
-  make(bundle.lossStart, n + 1);
   make(bundle.firstFailure, n);
   make(bundle.plateReached, n);
   if (angles == PlateAngleKeeping::Keep) make(bundle.plateAngles, n);
@@ -266,31 +261,19 @@ void allocateFor(TracedBundle& bundle, int32_t rays, WorkerPool& workers,
               [&](int a) { zeroings[static_cast<size_t>(a)](); });
 }
 
-// The tasks' losses joined in ray order up to the first overlap, each task's loss ends moved
-// on by the losses of the tasks before it (on the threads, where there are any), and the
-// arrays cut to the rays kept.
-void joinTasks(TracedBundle& bundle, std::vector<TaskLosses>& tasks, int32_t raysOnRings,
-               WorkerPool& workers) {
+// The tasks' losses joined in ray order up to the first overlap, and the arrays cut to the
+// rays kept.
+void joinTasks(TracedBundle& bundle, std::vector<TaskLosses>& tasks, int32_t raysOnRings) {
   int32_t kept = raysOnRings;
-  std::vector<int32_t> lossesBefore;
   for (TaskLosses& task : tasks) {
-    lossesBefore.push_back(static_cast<int32_t>(bundle.losses.size()));
     bundle.losses.insert(bundle.losses.end(), task.losses.begin(), task.losses.end());
+    bundle.lossRays.insert(bundle.lossRays.end(), task.lossRays.begin(), task.lossRays.end());
     if (task.overlapRay != INT32_MAX) {
       kept = task.overlapRay;
       bundle.overlap = task.overlap;
       bundle.overlapRayLosses = std::move(task.overlapRayLosses);
       break;
     }
-  }
-  bundle.lossStart[0] = 0;
-  if (!bundle.losses.empty()) {
-    workers.run(static_cast<int>(lossesBefore.size()), [&](int t) {
-      const int32_t offset = lossesBefore[static_cast<size_t>(t)];
-      if (offset == 0) return;
-      const int32_t end = std::min(kept, (t + 1) * kRaysPerTask);
-      for (int32_t r = t * kRaysPerTask; r < end; ++r) bundle.lossStart[r + 1] += offset;
-    });
   }
   bundle.rayCount = kept;
   if (bundle.overlap) keepOnly(bundle, kept);
@@ -308,11 +291,16 @@ void traceCentralRay(const TracePlan& plan, TracedBundle& bundle) {
     keepOnly(bundle, r);
     return;
   }
-  BundleArrays(bundle).keep(r, alone, 1, bundle.losses);
+  BundleArrays(bundle).keep(r, alone, 1, bundle.losses, bundle.lossRays);
   bundle.rayCount = r + 1;
 }
 
 }  // namespace
+
+int32_t firstLossFrom(const TracedBundle& bundle, int32_t r) {
+  const auto& rays = bundle.lossRays;
+  return static_cast<int32_t>(std::lower_bound(rays.begin(), rays.end(), r) - rays.begin());
+}
 
 std::vector<int32_t> lastRayOfRing(const BundleGrid& grid) {
   std::vector<int32_t> last(static_cast<size_t>(grid.ringCount) + 1, 0);
@@ -358,7 +346,7 @@ TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, WorkerPo
     traceRays(plan, starts, first, std::min(rays, first + kRaysPerTask), lanes, bundle,
               tasks[static_cast<size_t>(t)], firstOverlap);
   });
-  joinTasks(bundle, tasks, rays, workers);
+  joinTasks(bundle, tasks, rays);
   if (!bundle.overlap) traceCentralRay(plan, bundle);
   return bundle;
 }

@@ -27,15 +27,20 @@ struct TracedBundle {
   // difference of any crystal and wavelength follows; empty for a run read from its files
   // and for a run traced only for its data fields.
   std::vector<PlateAngles> plateAngles;
-  // The statuses of the return-pass losses of ray r, in their order:
-  // losses[lossStart[r - 1]] .. losses[lossStart[r] - 1] (lossStart has rayCount + 1 entries).
-  std::vector<int32_t> lossStart;
+  // The statuses of the return-pass losses in ray order, each ray's in their order, and for
+  // each the index of its ray (ray r at r - 1). Nearly every ray has none.
   std::vector<int16_t> losses;
+  std::vector<int32_t> lossRays;
   // The overlap that ended the trace at ray rayCount + 1, and that ray's return-pass losses
   // up to the overlap.
   std::optional<SurfaceOverlap> overlap;
   std::vector<int16_t> overlapRayLosses;
 };
+
+// The index in losses of the first loss of the ray at index r or of a ray after it
+// (losses.size() when there is none): the losses of the ray at index r are those from
+// firstLossFrom(bundle, r) up to firstLossFrom(bundle, r + 1).
+int32_t firstLossFrom(const TracedBundle& bundle, int32_t r);
 
 // The ray number of the last ray of each ring, 1 .. N (index 0 unused, 0).
 std::vector<int32_t> lastRayOfRing(const BundleGrid& grid);

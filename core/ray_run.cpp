@@ -85,7 +85,7 @@ std::optional<SurfaceOverlap> replayTrace(DataFields& fields, const RunSetup& se
   const BundleGrid& grid = setup.grid;
   const std::vector<int32_t> ringEnds = lastRayOfRing(grid);
   const auto lossesBefore = [&](int32_t rays) {
-    return bundle.losses.begin() + bundle.lossStart[rays];
+    return bundle.losses.begin() + firstLossFrom(bundle, rays);
   };
   int32_t told = 0;
   for (int k = 1; k <= grid.ringCount && told < bundle.rayCount; ++k) {

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "base/cp437.h"
 #include "base/text.h"
@@ -121,7 +123,6 @@ TracedBundle bundleOfStoredRays(StoredRays&& rays) {
   bundle.delta = std::move(rays.delta);
   bundle.plateReached.assign(bundle.x.size(), 1);
   for (const float i0 : bundle.weight) bundle.firstFailure.push_back(storedRayStatus(i0));
-  bundle.lossStart.assign(bundle.x.size() + 1, 0);
   return bundle;
 }
 
@@ -359,6 +360,29 @@ std::vector<T> valuesOf(const py::handle& bytes, size_t count) {
   return values;
 }
 
+// A run's state holds where each ray's losses start (one more entry than rays): the losses of
+// ray r are those from entry r - 1 up to entry r.
+std::vector<int32_t> lossStartsOf(const TracedBundle& b) {
+  std::vector<int32_t> starts;
+  for (int32_t r = 0; r <= static_cast<int32_t>(b.x.size()); ++r) {
+    starts.push_back(firstLossFrom(b, r));
+  }
+  return starts;
+}
+
+// The ray index of each loss from where each ray's losses start; empty where the starts are
+// not those of `losses` losses.
+std::optional<std::vector<int32_t>> lossRaysOf(const std::vector<int32_t>& starts, int32_t losses) {
+  std::vector<int32_t> rays;
+  if (starts.front() != 0 || starts.back() != losses) return std::nullopt;
+  for (size_t r = 0; r + 1 < starts.size(); ++r) {
+    if (starts[r + 1] < starts[r]) return std::nullopt;
+    rays.insert(rays.end(), static_cast<size_t>(starts[r + 1] - starts[r]),
+                static_cast<int32_t>(r));
+  }
+  return rays;
+}
+
 py::tuple stateOf(const Run& run) {
   const BundleGrid& g = run.grid;
   const TracedBundle& b = run.bundle;
@@ -369,7 +393,7 @@ py::tuple stateOf(const Run& run) {
       run.options.reflectingSurface, letterOf(run.options.dimensioning), run.receiverHalfEdge,
       run.writable,
       py::make_tuple(bytesOf(b.x), bytesOf(b.y), bytesOf(b.weight), bytesOf(b.delta),
-                     bytesOf(b.plateReached), bytesOf(b.firstFailure), bytesOf(b.lossStart),
+                     bytesOf(b.plateReached), bytesOf(b.firstFailure), bytesOf(lossStartsOf(b)),
                      bytesOf(b.losses), bytesOf(b.plateAngles)));
 }
 
@@ -407,10 +431,13 @@ Run runOfState(const py::tuple& state) {
   b.delta = valuesOf<float>(arrays[3], count);
   b.plateReached = valuesOf<uint8_t>(arrays[4], count);
   b.firstFailure = valuesOf<int16_t>(arrays[5], count);
-  b.lossStart = valuesOf<int32_t>(arrays[6], count + 1);
-  const int32_t losses = b.lossStart.back();
+  const std::vector<int32_t> lossStarts = valuesOf<int32_t>(arrays[6], count + 1);
+  const int32_t losses = lossStarts.back();
   if (losses < 0) raiseValueError("not the state of a Run");
   b.losses = valuesOf<int16_t>(arrays[7], static_cast<size_t>(losses));
+  std::optional<std::vector<int32_t>> lossRays = lossRaysOf(lossStarts, losses);
+  if (!lossRays) raiseValueError("not the state of a Run");
+  b.lossRays = std::move(*lossRays);
   // A run read from its files keeps no plate angles.
   const bool anglesKept = !arrays[8].cast<std::string>().empty();
   b.plateAngles = valuesOf<PlateAngles>(arrays[8], anglesKept ? count : 0);

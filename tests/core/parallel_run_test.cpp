@@ -223,7 +223,7 @@ std::vector<std::string> traceReportsRayByRay(const RunCase& c) {
   int ring = 1;
   int32_t ringEnd = grid.pointsPerRing[1];
   for (int32_t r = 1; r <= bundle.rayCount; ++r) {
-    for (int32_t k = bundle.lossStart[r - 1]; k < bundle.lossStart[r]; ++k) {
+    for (int32_t k = firstLossFrom(bundle, r - 1); k < firstLossFrom(bundle, r); ++k) {
       log.rayLost(bundle.losses[k]);
     }
     if (ring <= grid.ringCount && r == ringEnd) {
@@ -394,7 +394,7 @@ TEST(ParallelRun, TracedBundleOnThreadsIsThePlainOne) {
       EXPECT_TRUE(sameBits(fast.delta, plain.delta));
       EXPECT_EQ(fast.plateReached, plain.plateReached);
       EXPECT_EQ(fast.firstFailure, plain.firstFailure);
-      EXPECT_EQ(fast.lossStart, plain.lossStart);
+      EXPECT_EQ(fast.lossRays, plain.lossRays);
       EXPECT_EQ(fast.losses, plain.losses);
       EXPECT_EQ(fast.overlapRayLosses, plain.overlapRayLosses);
       if (angles == PlateAngleKeeping::Keep) {
@@ -410,7 +410,7 @@ TEST(ParallelRun, TracedBundleOnThreadsIsThePlainOne) {
     }
     EXPECT_EQ(plain.x.size(), static_cast<size_t>(plain.rayCount));
     EXPECT_EQ(plain.plateAngles.size(), static_cast<size_t>(plain.rayCount));
-    EXPECT_EQ(plain.lossStart.size(), static_cast<size_t>(plain.rayCount) + 1);
+    EXPECT_EQ(plain.lossRays.size(), plain.losses.size());
     if (plain.overlap) {
       EXPECT_LT(plain.rayCount, grid.totalRays);
     } else {

@@ -89,6 +89,16 @@ def test_pickles_and_copies_are_equal_and_independent(tmp_path, fixed, run):
     assert same_runs(pickle.loads(pickle.dumps(stored)), stored)
 
 
+def test_a_pickled_run_keeps_its_return_pass_losses(fixed):
+    fixed.surface(6).free_radius = math.sqrt(0.6)  # vignettes rays on the return pass
+    run = polariskop.trace(fixed, 10, 40, 256, 9)
+    arrays = run.__getstate__()[7]
+    starts = np.frombuffer(arrays[6], dtype=np.int32)
+    assert len(starts) == run.rays + 1 and starts[0] == 0
+    assert np.all(np.diff(starts) >= 0) and starts[-1] == len(arrays[7]) // 2 > 0
+    assert pickle.loads(pickle.dumps(run)).__getstate__()[7] == arrays
+
+
 def test_runs_come_back_from_a_process_pool(fixed):
     with concurrent.futures.ProcessPoolExecutor(2) as pool:
         results = list(pool.map(traced_in_another_process, [0, 2]))
