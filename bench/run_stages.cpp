@@ -69,7 +69,7 @@ void runStage(benchmark::State& state) {
     createRunFields(fields, grid, run);
     const Clock::time_point created = Clock::now();
     const TracedBundle bundle = traceBundle(loadTracePlan(optics, options.reflectingSurface), grid,
-                                            workers, setup.lanes, PlateAngleKeeping::Drop);
+                                            workers, setup.lanes, RayRecords::ForDataFields);
     const Clock::time_point traced = Clock::now();
     StageClock clock;
     storeRun(fields, setup, bundle, run, clock);

@@ -133,7 +133,7 @@ class BundleArrays {
         weight_(bundle.weight.data()),
         delta_(bundle.delta.data()),
         plateReached_(bundle.plateReached.data()),
-        firstFailure_(bundle.firstFailure.data()),
+        firstFailure_(bundle.firstFailure.empty() ? nullptr : bundle.firstFailure.data()),
         plateAngles_(bundle.plateAngles.empty() ? nullptr : bundle.plateAngles.data()) {}
 
   // The results of the batch's first `count` lanes as rays r .. r + count - 1, their
@@ -144,7 +144,9 @@ class BundleArrays {
     for (int l = 0; l < count; ++l) weight_[r + l] = batch.weight(l);
     for (int l = 0; l < count; ++l) delta_[r + l] = static_cast<float>(batch.delta(l));
     std::fill_n(plateReached_ + r, count, batch.plateReached() ? 1 : 0);
-    for (int l = 0; l < count; ++l) firstFailure_[r + l] = batch.firstFailure(l);
+    if (firstFailure_ != nullptr) {
+      for (int l = 0; l < count; ++l) firstFailure_[r + l] = batch.firstFailure(l);
+    }
     if (plateAngles_ != nullptr) {
       for (int l = 0; l < count; ++l) plateAngles_[r + l] = batch.plateAngles(l);
     }
@@ -205,7 +207,7 @@ void keepOnly(TracedBundle& bundle, int32_t rays) {
   const auto n = static_cast<size_t>(rays);
   for (auto* v : {&bundle.x, &bundle.y, &bundle.weight, &bundle.delta}) v->resize(n);
   bundle.plateReached.resize(n);
-  bundle.firstFailure.resize(n);
+  if (!bundle.firstFailure.empty()) bundle.firstFailure.resize(n);
   if (!bundle.plateAngles.empty()) bundle.plateAngles.resize(n);
 }
 
@@ -236,8 +238,7 @@ void addPageSlices(const std::vector<T>& v, size_t n, std::vector<PageSlice>& sl
 // mapping waits for every thread that is mapping pages. Then the pages are mapped in slices on
 // all the threads (one system call costs far less than a page fault for each page on first
 // touch), and each array is set to zeros by one thread.
-void allocateFor(TracedBundle& bundle, int32_t rays, WorkerPool& workers,
-                 PlateAngleKeeping angles) {
+void allocateFor(TracedBundle& bundle, int32_t rays, WorkerPool& workers, RayRecords records) {
   std::vector<PageSlice> slices;
   std::vector<std::function<void()>> zeroings;
   const auto make = [&](auto& array, size_t n) {
@@ -250,9 +251,11 @@ void allocateFor(TracedBundle& bundle, int32_t rays, WorkerPool& workers,
   make(bundle.y, n);
   make(bundle.weight, n);
   make(bundle.delta, n);
-  make(bundle.firstFailure, n);
   make(bundle.plateReached, n);
-  if (angles == PlateAngleKeeping::Keep) make(bundle.plateAngles, n);
+  if (records == RayRecords::All) {
+    make(bundle.firstFailure, n);
+    make(bundle.plateAngles, n);
+  }
   workers.run(static_cast<int>(slices.size()), [&](int s) {
     const PageSlice slice = slices[static_cast<size_t>(s)];
     ::madvise(reinterpret_cast<void*>(slice.begin), slice.end - slice.begin, MADV_POPULATE_WRITE);
@@ -333,11 +336,11 @@ PupilPoints pupilPoints(const BundleGrid& grid) {
 }
 
 TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, WorkerPool& workers,
-                         LanePath lanes, PlateAngleKeeping angles) {
+                         LanePath lanes, RayRecords records) {
   const StartingRays starts(grid);
   const int32_t rays = starts.count();
   TracedBundle bundle;
-  allocateFor(bundle, rays + 1, workers, angles);
+  allocateFor(bundle, rays + 1, workers, records);
   const int taskCount = static_cast<int>((rays + kRaysPerTask - 1) / kRaysPerTask);
   std::vector<TaskLosses> tasks(static_cast<size_t>(taskCount));
   std::atomic<int32_t> firstOverlap{INT32_MAX};
@@ -352,9 +355,9 @@ TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, WorkerPo
 }
 
 TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int threads, LanePath lanes,
-                         PlateAngleKeeping angles) {
+                         RayRecords records) {
   WorkerPool workers(threads);
-  return traceBundle(plan, grid, workers, lanes, angles);
+  return traceBundle(plan, grid, workers, lanes, records);
 }
 
 }  // namespace pk

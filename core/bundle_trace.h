@@ -19,7 +19,8 @@ struct TracedBundle {
   int32_t rayCount = 0;
   // Per ray, ray r at index r - 1: the landing point as the data fields hold it, the weight,
   // the phase difference (0 where the plate was not reached) and whether it was reached, and
-  // the status of the first failed step (0: none failed).
+  // the status of the first failed step (0: none failed; empty for a run traced only for its
+  // data fields).
   std::vector<float> x, y, weight, delta;
   std::vector<uint8_t> plateReached;
   std::vector<int16_t> firstFailure;
@@ -58,15 +59,14 @@ PupilPoints pupilPoints(const BundleGrid& grid);
 // Traces the grid's rays (the central ray without the plate) with the plan's surfaces, on
 // the pool's threads in the given lanes. Every thread count and every lane path gives the
 // same bundle.
-// A run that only writes its data fields needs no plate angles: leaving them out spares
-// their array, the largest of the bundle.
-enum class PlateAngleKeeping { Keep, Drop };
+// A run that only writes its data fields needs neither the plate angles nor the statuses of
+// the first failed steps: leaving them out spares their arrays, the largest of the bundle
+// and a tenth of it, whose fresh pages cost a fresh process more than their computation.
+enum class RayRecords { All, ForDataFields };
 TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, WorkerPool& workers,
-                         LanePath lanes = LanePath::Widest,
-                         PlateAngleKeeping angles = PlateAngleKeeping::Keep);
+                         LanePath lanes = LanePath::Widest, RayRecords records = RayRecords::All);
 // The same on `threads` threads (0: one per processor it may run on) started for it.
 TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, int threads = 0,
-                         LanePath lanes = LanePath::Widest,
-                         PlateAngleKeeping angles = PlateAngleKeeping::Keep);
+                         LanePath lanes = LanePath::Widest, RayRecords records = RayRecords::All);
 
 }  // namespace pk

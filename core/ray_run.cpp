@@ -184,7 +184,7 @@ namespace {
 
 TracedBundle traceRun(const RunSetup& setup) {
   const TracePlan plan = loadTracePlan(setup.optics, setup.options.reflectingSurface);
-  return traceBundle(plan, setup.grid, *setup.workers, setup.lanes, PlateAngleKeeping::Drop);
+  return traceBundle(plan, setup.grid, *setup.workers, setup.lanes, RayRecords::ForDataFields);
 }
 
 // The run after its trace, for a bundle that goes with it: the landing points are moved into

@@ -384,22 +384,24 @@ TEST(ParallelRun, TracedBundleOnThreadsIsThePlainOne) {
     const BundleGrid grid = makeBundleGrid(c.radius, c.rings, c.outer);
     const TracePlan plan = loadTracePlan(optics, c.mirror);
     const TracedBundle plain = traceBundle(plan, grid, 1, LanePath::OneRay);
-    // A run for its data fields alone leaves out the plate angles and nothing else.
-    for (const PlateAngleKeeping angles : {PlateAngleKeeping::Keep, PlateAngleKeeping::Drop}) {
-      const TracedBundle fast = traceBundle(plan, grid, 7, LanePath::Widest, angles);
+    // A run for its data fields alone leaves out the plate angles and the statuses and
+    // nothing else.
+    for (const RayRecords records : {RayRecords::All, RayRecords::ForDataFields}) {
+      const TracedBundle fast = traceBundle(plan, grid, 7, LanePath::Widest, records);
       EXPECT_EQ(fast.rayCount, plain.rayCount);
       EXPECT_TRUE(sameBits(fast.x, plain.x));
       EXPECT_TRUE(sameBits(fast.y, plain.y));
       EXPECT_TRUE(sameBits(fast.weight, plain.weight));
       EXPECT_TRUE(sameBits(fast.delta, plain.delta));
       EXPECT_EQ(fast.plateReached, plain.plateReached);
-      EXPECT_EQ(fast.firstFailure, plain.firstFailure);
       EXPECT_EQ(fast.lossRays, plain.lossRays);
       EXPECT_EQ(fast.losses, plain.losses);
       EXPECT_EQ(fast.overlapRayLosses, plain.overlapRayLosses);
-      if (angles == PlateAngleKeeping::Keep) {
+      if (records == RayRecords::All) {
+        EXPECT_EQ(fast.firstFailure, plain.firstFailure);
         EXPECT_TRUE(sameBits(fast.plateAngles, plain.plateAngles));
       } else {
+        EXPECT_TRUE(fast.firstFailure.empty());
         EXPECT_TRUE(fast.plateAngles.empty());
       }
       ASSERT_EQ(fast.overlap.has_value(), plain.overlap.has_value());
