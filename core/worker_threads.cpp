@@ -92,7 +92,7 @@ struct WorkerPool::Helpers {
   uint64_t jobsPosted = 0;
   int helpersInJob = 0;
   bool closing = false;
-  int helpers = 0;
+  int started = 0;
 
   // A helper's life: it joins every job posted while it waits. A job that ended before the
   // helper woke is passed over.
@@ -124,7 +124,7 @@ WorkerPool::WorkerPool(int threads) : helpers_(std::make_shared<Helpers>()) {
     } catch (const std::system_error&) {
       break;  // fewer threads give the same results
     }
-    ++helpers_->helpers;
+    ++helpers_->started;
   }
 }
 
@@ -140,13 +140,13 @@ WorkerPool::~WorkerPool() {
 }
 
 int WorkerPool::threads() const {
-  return helpers_->helpers + 1;
+  return helpers_->started + 1;
 }
 
 void WorkerPool::run(int count, const std::function<void(int)>& task) {
   Job job{task, count};
   Helpers& helpers = *helpers_;
-  const bool shared = helpers.helpers > 0 && count > 1;
+  const bool shared = helpers.started > 0 && count > 1;
   if (shared) {
     {
       const std::lock_guard<std::mutex> lock(helpers.mutex);
