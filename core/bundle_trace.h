@@ -60,8 +60,8 @@ PupilPoints pupilPoints(const BundleGrid& grid);
 // the pool's threads in the given lanes. Every thread count and every lane path gives the
 // same bundle.
 // A run that only writes its data fields needs neither the plate angles nor the statuses of
-// the first failed steps: leaving them out spares their arrays, the largest of the bundle
-// and a tenth of it, whose fresh pages cost a fresh process more than their computation.
+// the first failed steps: leaving them out spares their arrays (the angles' is the largest
+// of the bundle), whose fresh pages cost a fresh process more than filling them.
 enum class RayRecords { All, ForDataFields };
 TracedBundle traceBundle(const TracePlan& plan, const BundleGrid& grid, WorkerPool& workers,
                          LanePath lanes = LanePath::Widest, RayRecords records = RayRecords::All);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -363,14 +364,13 @@ std::vector<T> valuesOf(const py::handle& bytes, size_t count) {
 // A run's state holds where each ray's losses start (one more entry than rays): the losses of
 // ray r are those from entry r - 1 up to entry r.
 std::vector<int32_t> lossStartsOf(const TracedBundle& b) {
-  std::vector<int32_t> starts;
-  for (int32_t r = 0; r <= static_cast<int32_t>(b.x.size()); ++r) {
-    starts.push_back(firstLossFrom(b, r));
-  }
+  std::vector<int32_t> starts(b.x.size() + 1, 0);
+  for (const int32_t ray : b.lossRays) ++starts[static_cast<size_t>(ray) + 1];
+  std::partial_sum(starts.begin(), starts.end(), starts.begin());
   return starts;
 }
 
-// The ray index of each loss from where each ray's losses start; empty where the starts are
+// The ray index of each loss from where each ray's losses start; none where the starts are
 // not those of `losses` losses.
 std::optional<std::vector<int32_t>> lossRaysOf(const std::vector<int32_t>& starts, int32_t losses) {
   std::vector<int32_t> rays;
